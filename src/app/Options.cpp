@@ -1,0 +1,90 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+bool ParseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool ParseU64(const std::string& s, uint64_t& out) {
+  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: runway [options]\n"
+         "  --headless          run without a window\n"
+         "  --seconds S         stop after S seconds of run time (a paused game still ends)\n"
+         "  --data-dir DIR      where the save record, settings and logs live\n"
+         "                      (default $RUNWAY_DATA_DIR, else $XDG_DATA_HOME/runway)\n"
+         "  --seed N            seed of the random generator, for repeatable runs\n"
+         "  --offline           behave as if the device had no network\n"
+         "  --version           print the version and exit\n"
+         "  --help              print this help and exit\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--offline") {
+      o.offline = true;
+    } else if (a == "--version") {
+      o.showVersion = true;
+    } else if (a == "--help" || a == "-h") {
+      o.showHelp = true;
+    } else if (a == "--seconds") {
+      if (!value(v)) return r;
+      double s;
+      if (!ParseDouble(v, s) || s <= 0) {
+        r.error = "--seconds needs a positive number of seconds, not '" + v + "'";
+        return r;
+      }
+      o.seconds = s;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--data-dir needs a folder";
+        return r;
+      }
+      o.dataDir = v;
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      uint64_t n;
+      if (!ParseU64(v, n)) {
+        r.error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
+        return r;
+      }
+      o.seed = n;
+    } else {
+      r.error = "unknown option '" + a + "'";
+      return r;
+    }
+  }
+  return r;
+}
+
+}  // namespace app

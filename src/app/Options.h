@@ -1,0 +1,29 @@
+// The command line of `runway`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::optional<double> seconds;  // run time, unscaled
+  std::string dataDir;
+  std::optional<uint64_t> seed;
+  bool offline = false;
+  bool showVersion = false;
+  bool showHelp = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the command line is good
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace app

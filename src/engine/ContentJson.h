@@ -1,0 +1,25 @@
+// A parsed JSON document as a content asset. Kept apart from engine/Content.h so that only code that
+// reads JSON assets sees the JSON library's declarations.
+#pragma once
+
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Content.h"
+
+namespace engine {
+
+// Registered by ContentLoader's constructor; tries the ".json" extension. Parsed on the worker.
+class JsonAsset : public Asset {
+ public:
+  explicit JsonAsset(nlohmann::json document);
+  ~JsonAsset() override;
+
+  const nlohmann::json& document() const { return *document_; }
+
+ private:
+  std::unique_ptr<nlohmann::json> document_;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+// Small file and JSON helpers shared by every reader and writer of outside files.
+//
+// Errors come back as text ("<path>: <what>: <errno text>") for the caller to log or print; nothing
+// here logs by itself. Include <nlohmann/json.hpp> in the .cpp that uses the parsed values.
+//
+// WriteFileAtomically is the one crash-safe write of the project: the bytes go to "<path>.tmp",
+// are flushed and fsync'ed, then renamed over <path>, and the folder is fsync'ed. A reader therefore
+// sees either the complete old file or the complete new one, whatever moment the process or machine
+// dies. With keepBackup, the file being replaced first becomes "<path>.bak" (a hard link renamed
+// into place, or a synced copy where links are not supported), so the last good copy survives even
+// a bad write that later turns out unreadable.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+// Parses one JSON document. On failure returns empty and, if `error` is given, the parser's reason.
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error = nullptr);
+
+// The whole file as bytes; empty (with the reason) when it cannot be opened or read.
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+// ReadFile + ParseJson; the error names the file.
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+struct AtomicWriteOptions {
+  // Keep the file being replaced as "<path>.bak". Only ask for this when that file is known good.
+  bool keepBackup = false;
+};
+
+// Returns false with the reason when any step fails; <path> is then untouched and the temporary
+// file removed. The folder must exist.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,
+                         AtomicWriteOptions options = {});
+
+// "<path><suffix>", e.g. SiblingPath(p, ".bak").
+std::filesystem::path SiblingPath(const std::filesystem::path& path, std::string_view suffix);
+
+}  // namespace engine

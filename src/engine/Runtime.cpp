@@ -1,0 +1,458 @@
+#include "engine/Runtime.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/Tween.h"
+
+namespace engine {
+namespace {
+
+template <class F>
+void Guarded(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(hook) + " of " + c->TypeName() + " on '" + c->gameObject()->name + "' threw: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(hook) + " of " + c->TypeName() + " threw");
+  }
+}
+
+// Holds activation back while a tree is assembled (scene builders, Instantiate) so that Awake sees
+// the whole tree.
+struct ActivationHold {
+  int& depth;
+  explicit ActivationHold(int& d) : depth(d) { ++depth; }
+  ~ActivationHold() { --depth; }
+};
+
+class MapRemap final : public Remap {
+ public:
+  explicit MapRemap(const std::map<Object*, Object*>& m) : map_(m) {}
+
+ protected:
+  Object* Find(Object* original) const override {
+    auto it = map_.find(original);
+    return it == map_.end() ? nullptr : it->second;
+  }
+
+ private:
+  const std::map<Object*, Object*>& map_;
+};
+
+}  // namespace
+
+Runtime::Runtime(uint64_t seed)
+    : random(seed), tasks_(*this), tweens_(std::make_unique<TweenManager>(*this)),
+      activeScene_(std::make_unique<Scene>()), persistentScene_(std::make_unique<Scene>()) {
+  activeScene_->name_ = "Untitled";
+  persistentScene_->name_ = "DontDestroyOnLoad";
+}
+
+Runtime::~Runtime() {
+  // Coroutine frames and tweens may refer to objects, so they go first.
+  for (auto& o : objects_)
+    for (auto& c : o->components_) c->StopAllTasks();
+  tweens_.reset();
+  objects_.clear();
+  templates_.clear();
+}
+
+// ---- scenes ----------------------------------------------------------------------------------------
+
+void Runtime::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+  builders_[buildIndex] = {std::move(name), std::move(builder)};
+}
+
+void Runtime::LoadScene(int buildIndex) {
+  if (!builders_.count(buildIndex)) {
+    Log::Error("LoadScene: no scene with build index " + std::to_string(buildIndex));
+    return;
+  }
+  if (inFrame_)
+    pendingScene_ = buildIndex;
+  else
+    DoLoadScene(buildIndex);
+}
+
+void Runtime::DoLoadScene(int buildIndex) {
+  for (SceneObject* root : RootObjects())
+    if (root->scene_ != persistentScene_.get()) Destroy(root);
+  ProcessDestroys();
+  auto scene = std::make_unique<Scene>();
+  scene->name_ = builders_[buildIndex].first;
+  scene->buildIndex_ = buildIndex;
+  activeScene_ = std::move(scene);
+  size_t firstNew = objects_.size();
+  {
+    ActivationHold hold(activationHold_);
+    try {
+      builders_[buildIndex].second(*this);
+    } catch (const std::exception& e) {
+      Log::Error("LoadScene: building scene " + activeScene_->name_ + " threw: " + e.what());
+    }
+  }
+  std::vector<Handle<SceneObject>> built;
+  for (size_t i = firstNew; i < objects_.size(); ++i)
+    if (!objects_[i]->transform_.parent_) built.emplace_back(objects_[i].get());
+  for (auto& h : built)
+    if (SceneObject* root = h.get(); root && !root->transform_.parent_) RefreshActive(root, true);
+}
+
+// ---- objects ---------------------------------------------------------------------------------------
+
+SceneObject* Runtime::NewObject(std::string name, bool isTemplate, Transform* parent) {
+  std::unique_ptr<SceneObject> o(new SceneObject(this, std::move(name)));
+  SceneObject* raw = o.get();
+  raw->isTemplate_ = isTemplate;
+  raw->scene_ = isTemplate ? nullptr : (parent ? parent->object_->scene_ : activeScene_.get());
+  (isTemplate ? templates_ : objects_).push_back(std::move(o));
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    parent->children_.push_back(&raw->transform_);
+  }
+  if (!isTemplate) RefreshActive(raw, parent ? parent->object_->activeInHierarchy_ : true);
+  return raw;
+}
+
+SceneObject* Runtime::CreateObject(std::string name, Transform* parent) {
+  bool isTemplate = parent && parent->object_->isTemplate_;
+  return NewObject(std::move(name), isTemplate, parent);
+}
+
+SceneObject* Runtime::CreateTemplate(std::string name) { return NewObject(std::move(name), true, nullptr); }
+
+void Runtime::OnComponentAttached(Component* c) {
+  SceneObject* o = c->object_;
+  if (o->isTemplate_) return;  // templates are never updated
+  c->slot_ = static_cast<int>(components_.size());
+  components_.push_back(c);
+  if (!o->activeInHierarchy_) return;
+  c->awoken_ = true;
+  Guarded(c, "Awake", [&] { c->Awake(); });
+  if (c->enabled_ && !c->enableSent_ && o->activeInHierarchy_ && !c->destroyPending_) SendEnable(c);
+}
+
+void Runtime::SendEnable(Component* c) {
+  c->enableSent_ = true;
+  Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+  if (!c->started_) QueueStart(c);
+}
+
+void Runtime::SendDisable(Component* c) {
+  c->enableSent_ = false;
+  Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+void Runtime::QueueStart(Component* c) {
+  if (c->startQueued_) return;
+  c->startQueued_ = true;
+  startQueue_.emplace_back(c);
+}
+
+void Runtime::RunStarts() {
+  // A Start may add components; they start in this pass too, before any update sees them.
+  for (int guard = 0; !startQueue_.empty() && guard < 64; ++guard) {
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (auto& h : queue) {
+      Component* c = h.get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      Guarded(c, "Start", [&] { c->Start(); });
+    }
+  }
+}
+
+void Runtime::RefreshActive(SceneObject* o, bool parentActive) {
+  bool now = parentActive && o->activeSelf_ && !o->isTemplate_ && activationHold_ == 0;
+  if (now == o->activeInHierarchy_) return;
+  o->activeInHierarchy_ = now;
+  // Hooks may add components or change activation again; re-check on every step.
+  for (size_t i = 0; i < o->components_.size() && o->activeInHierarchy_ == now; ++i) {
+    Component* c = o->components_[i].get();
+    if (c->destroyPending_) continue;
+    if (now) {
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        Guarded(c, "Awake", [&] { c->Awake(); });
+      }
+      if (o->activeInHierarchy_ && c->enabled_ && !c->enableSent_) SendEnable(c);
+    } else {
+      if (c->enableSent_) SendDisable(c);
+      c->StopAllTasks();
+    }
+  }
+  auto children = o->transform_.children_;
+  for (Transform* child : children) RefreshActive(child->object_, o->activeInHierarchy_);
+}
+
+SceneObject* Runtime::CopyTree(const SceneObject& src, Transform* parent, std::map<Object*, Object*>& map) {
+  SceneObject* copy = NewObject(src.name, false, parent);
+  copy->tag = src.tag;
+  copy->layer = src.layer;
+  copy->activeSelf_ = src.activeSelf_;
+  copy->transform_.localPosition_ = src.transform_.localPosition_;
+  copy->transform_.localRotation_ = src.transform_.localRotation_;
+  copy->transform_.localScale_ = src.transform_.localScale_;
+  map[const_cast<SceneObject*>(&src)] = copy;
+  for (auto& c : src.components_) {
+    if (c->destroyPending_) continue;
+    if (!c->cloner_) {
+      Log::Error("Instantiate: " + c->TypeName() + " on '" + src.name + "' cannot be copied and is left out");
+      continue;
+    }
+    std::unique_ptr<Component> clone = c->cloner_(*c);
+    Component* raw = clone.get();
+    map[c.get()] = raw;
+    copy->Attach(std::move(clone), c->cloner_);
+  }
+  for (Transform* child : src.transform_.children_)
+    if (!child->object_->destroyPending_) CopyTree(*child->object_, &copy->transform_, map);
+  return copy;
+}
+
+SceneObject* Runtime::Instantiate(const SceneObject& source, Transform* parent) {
+  if (parent && parent->object_->isTemplate_) {
+    Log::Error("Instantiate: a copy cannot be placed inside a template");
+    parent = nullptr;
+  }
+  std::map<Object*, Object*> map;
+  SceneObject* copy;
+  {
+    ActivationHold hold(activationHold_);
+    copy = CopyTree(source, parent, map);
+    copy->name = source.name + "(Clone)";
+    MapRemap remap(map);
+    for (auto& [original, clone] : map)
+      if (auto* c = dynamic_cast<Component*>(clone)) Guarded(c, "OnRemap", [&] { c->OnRemap(remap); });
+  }
+  RefreshActive(copy, parent ? parent->object_->activeInHierarchy_ : true);
+  return copy;
+}
+
+SceneObject* Runtime::Instantiate(const SceneObject& source, const Vector3& position, const Quaternion& rotation,
+                                  Transform* parent) {
+  // Placed before activation so that Awake and OnEnable see the final pose.
+  if (parent && parent->object_->isTemplate_) parent = nullptr;
+  std::map<Object*, Object*> map;
+  SceneObject* copy;
+  {
+    ActivationHold hold(activationHold_);
+    copy = CopyTree(source, parent, map);
+    copy->name = source.name + "(Clone)";
+    copy->transform_.SetPosition(position);
+    copy->transform_.SetRotation(rotation);
+    MapRemap remap(map);
+    for (auto& [original, clone] : map)
+      if (auto* c = dynamic_cast<Component*>(clone)) Guarded(c, "OnRemap", [&] { c->OnRemap(remap); });
+  }
+  RefreshActive(copy, parent ? parent->object_->activeInHierarchy_ : true);
+  return copy;
+}
+
+void Runtime::Destroy(SceneObject* object) {
+  if (!object || object->destroyPending_) return;
+  std::vector<SceneObject*> stack{object};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->destroyPending_ = true;
+    for (Transform* c : o->transform_.children_) stack.push_back(c->object_);
+  }
+  destroyQueue_.emplace_back(object);
+}
+
+void Runtime::Destroy(Component* component) {
+  if (!component || component->destroyPending_) return;
+  component->destroyPending_ = true;
+  componentDestroyQueue_.emplace_back(component);
+}
+
+void Runtime::DontDestroyOnLoad(SceneObject* object) {
+  if (!object || object->isTemplate_) return;
+  SceneObject* root = object->transform_.root()->object_;
+  std::vector<Transform*> stack{&root->transform_};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->object_->scene_ = persistentScene_.get();
+    for (Transform* c : t->children_) stack.push_back(c);
+  }
+}
+
+std::vector<SceneObject*> Runtime::RootObjects() const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (!o->transform_.parent_ && !o->destroyPending_) out.push_back(o.get());
+  return out;
+}
+
+SceneObject* Runtime::Find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->activeInHierarchy_ && !o->destroyPending_ && o->name == name) return o.get();
+  return nullptr;
+}
+
+void Runtime::DestroyNow(SceneObject* root) {
+  std::vector<SceneObject*> tree;
+  std::vector<SceneObject*> stack{root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    tree.push_back(o);
+    for (Transform* c : o->transform_.children_) stack.push_back(c->object_);
+  }
+  for (SceneObject* o : tree)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      c->destroyPending_ = true;
+      if (c->enableSent_) SendDisable(c);
+      c->StopAllTasks();
+    }
+  for (SceneObject* o : tree)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+      c->StopAllTasks();  // OnDestroy may have started one
+      if (c->slot_ >= 0) components_[c->slot_] = nullptr;
+    }
+  if (Transform* p = root->transform_.parent_) {
+    auto& s = p->children_;
+    s.erase(std::find(s.begin(), s.end(), &root->transform_));
+    root->transform_.parent_ = nullptr;
+  }
+  componentsDirty_ = true;
+  auto& store = root->isTemplate_ ? templates_ : objects_;
+  store.erase(std::remove_if(store.begin(), store.end(),
+                             [&](const std::unique_ptr<SceneObject>& o) {
+                               return std::find(tree.begin(), tree.end(), o.get()) != tree.end();
+                             }),
+              store.end());
+}
+
+void Runtime::ProcessDestroys() {
+  // Destroying can make more destroys (OnDestroy), so loop until nothing is left.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (Component* c : comps) {
+      SceneObject* o = c->object_;
+      if (o->destroyPending_) continue;  // goes with its object
+      if (c->enableSent_) SendDisable(c);
+      c->StopAllTasks();
+      if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+      c->StopAllTasks();
+      if (c->slot_ >= 0) components_[c->slot_] = nullptr;
+      componentsDirty_ = true;
+      auto& list = o->components_;
+      list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
+    }
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    std::vector<Handle<SceneObject>> handles(objs.begin(), objs.end());
+    for (auto& h : handles)
+      if (SceneObject* o = h.get()) DestroyNow(o);
+  }
+  if (componentsDirty_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = static_cast<int>(i);
+    componentsDirty_ = false;
+  }
+}
+
+// ---- frame loop ------------------------------------------------------------------------------------
+
+template <class F>
+void Runtime::ForEachLiveComponent(F&& f) {
+  size_t n = components_.size();  // components added during the pass wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy_) f(c);
+  }
+}
+
+int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
+  int id = nextHookId_++;
+  hooks_[id] = {phase, std::move(hook)};
+  return id;
+}
+
+void Runtime::RemoveHook(int id) { hooks_.erase(id); }
+
+void Runtime::RunHooks(FramePhase phase) {
+  std::vector<int> ids;
+  for (auto& [id, h] : hooks_)
+    if (h.first == phase) ids.push_back(id);
+  for (int id : ids) {
+    auto it = hooks_.find(id);
+    if (it == hooks_.end()) continue;
+    try {
+      it->second.second();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Frame hook threw: ") + e.what());
+    }
+  }
+}
+
+void Runtime::Frame(float unscaledDeltaTime) {
+  inFrame_ = true;
+  ++time.frameCount;
+  float dt = std::max(0.0f, unscaledDeltaTime);
+  time.unscaledDeltaTime = dt;
+  time.unscaledTime += dt;
+  float scaled = std::min(dt, time.maximumDeltaTime) * std::max(0.0f, time.timeScale);
+  time.deltaTime = scaled;
+  time.time += scaled;
+
+  RunHooks(FramePhase::Events);
+
+  fixedAccumulator_ += scaled;
+  RunStarts();
+  while (time.fixedDeltaTime > 0 && fixedAccumulator_ + 1e-7 >= time.fixedDeltaTime) {
+    fixedAccumulator_ -= time.fixedDeltaTime;
+    time.fixedTime += time.fixedDeltaTime;
+    time.inFixedStep = true;
+    time.deltaTime = time.fixedDeltaTime;
+    ForEachLiveComponent([](Component* c) { Guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+    RunHooks(FramePhase::AfterFixedStep);
+    time.inFixedStep = false;
+    time.deltaTime = scaled;
+  }
+
+  RunStarts();
+  ForEachLiveComponent([](Component* c) { Guarded(c, "Update", [&] { c->Update(); }); });
+  tasks_.RunFramePhase();
+  tweens_->Update();
+  ForEachLiveComponent([](Component* c) { Guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+  RunHooks(FramePhase::Render);
+  tasks_.RunEndOfFramePhase();
+  ProcessDestroys();
+  inFrame_ = false;
+  if (pendingScene_ >= 0) {
+    int index = std::exchange(pendingScene_, -1);
+    DoLoadScene(index);
+  }
+}
+
+void Runtime::SendApplicationPause(bool paused) {
+  ForEachLiveComponent([&](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
+}
+
+void Runtime::SendApplicationQuit() {
+  if (quitSent_) return;
+  quitSent_ = true;
+  ForEachLiveComponent([](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
+}
+
+void DestroyChildren(Transform& parent) {
+  auto children = parent.children();
+  for (Transform* c : children) parent.gameObject()->runtime().Destroy(c->gameObject());
+}
+
+}  // namespace engine

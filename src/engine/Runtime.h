@@ -1,0 +1,151 @@
+// The runtime of one game: scenes and objects, the frame loop and its time, frame tasks, tweens,
+// the random generator and the application facts. Everything here runs on the main thread.
+//
+// One frame (Frame(dt)), in order:
+//   platform events and frame pumps (input, focus, pause/resume, quit; content completions, ...)
+//   fixed steps of fixedDeltaTime scaled seconds: FixedUpdate, then the fixed-step hooks (triggers)
+//   Update
+//   frame tasks waiting for the next frame, for time, for a condition or for another task
+//   tweens
+//   LateUpdate
+//   render hooks
+//   frame tasks waiting for the end of the frame
+//   deferred destroys, then a requested scene load
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Random.h"
+#include "engine/SceneObject.h"
+#include "engine/TaskScheduler.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+class TweenManager;
+
+class Scene {
+ public:
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+
+ private:
+  friend class Runtime;
+  std::string name_;
+  int buildIndex_ = -1;
+};
+
+enum class FramePhase { Events, AfterFixedStep, Render };
+
+class Runtime {
+ public:
+  using SceneBuilder = std::function<void(Runtime&)>;
+
+  explicit Runtime(uint64_t seed = 0);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  Time time;
+  Random random;
+  Application application;
+  TaskScheduler& tasks() { return tasks_; }
+  TweenManager& tweens() { return *tweens_; }
+
+  // Scenes.
+  void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+  // Takes effect at the end of the current frame (immediately when no frame is running): every
+  // object of the current scene is destroyed except those marked to survive, then the builder runs.
+  // An unknown index logs an error and changes nothing.
+  void LoadScene(int buildIndex);
+  Scene* activeScene() { return activeScene_.get(); }
+  int sceneCount() const { return static_cast<int>(builders_.size()); }
+
+  // Objects. A new object goes into the active scene, or under `parent` (into the parent's place:
+  // a child of a template is part of the template).
+  SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // A template is an object tree that lives in no scene: never active, never updated.
+  SceneObject* CreateTemplate(std::string name);
+  // Deep copy of `source` (a template or a scene object) into the active scene; handles inside the
+  // copied tree are remapped to the copies.
+  SceneObject* Instantiate(const SceneObject& source, Transform* parent = nullptr);
+  SceneObject* Instantiate(const SceneObject& source, const Vector3& position, const Quaternion& rotation,
+                           Transform* parent = nullptr);
+  void Destroy(SceneObject* object);
+  void Destroy(Component* component);
+  // Only a root object can survive; marking a child marks its root, as players expect.
+  void DontDestroyOnLoad(SceneObject* object);
+
+  // Root objects of scenes (surviving ones included), in creation order.
+  std::vector<SceneObject*> RootObjects() const;
+  SceneObject* Find(const std::string& name) const;  // active objects only, like a player would see
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (SceneObject* root : RootObjects())
+      if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+  // The frame loop.
+  void Frame(float unscaledDeltaTime);
+  bool inFrame() const { return inFrame_; }
+  int AddHook(FramePhase phase, std::function<void()> hook);
+  void RemoveHook(int id);
+
+  // Application notices, sent to every active and enabled component.
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class Transform;
+
+  SceneObject* NewObject(std::string name, bool isTemplate, Transform* parent);
+  void OnComponentAttached(Component* c);
+  void Activate(SceneObject* root);    // hierarchy became active
+  void Deactivate(SceneObject* root);  // hierarchy became inactive
+  void RefreshActive(SceneObject* o, bool parentActive);
+  void SendEnable(Component* c);
+  void SendDisable(Component* c);
+  void QueueStart(Component* c);
+  void RunStarts();
+  template <class F>
+  void ForEachLiveComponent(F&& f);
+  void ProcessDestroys();
+  void DestroyNow(SceneObject* o);
+  void DoLoadScene(int buildIndex);
+  void RunHooks(FramePhase phase);
+  SceneObject* CopyTree(const SceneObject& src, Transform* parent, std::map<Object*, Object*>& map);
+
+  TaskScheduler tasks_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::map<int, std::pair<std::string, SceneBuilder>> builders_;
+  std::unique_ptr<Scene> activeScene_;
+  std::unique_ptr<Scene> persistentScene_;  // objects that survive scene loads
+  std::vector<std::unique_ptr<SceneObject>> objects_;    // every scene object, creation order
+  std::vector<std::unique_ptr<SceneObject>> templates_;
+  std::vector<Component*> components_;                   // update order; null slots are compacted
+  std::vector<Handle<Component>> startQueue_;
+  std::vector<SceneObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::map<int, std::pair<FramePhase, std::function<void()>>> hooks_;
+  int nextHookId_ = 1;
+  int pendingScene_ = -1;
+  bool inFrame_ = false;
+  int activationHold_ = 0;
+  bool quitSent_ = false;
+  double fixedAccumulator_ = 0;
+  bool componentsDirty_ = false;
+};
+
+// Destroys every child of `parent` at the end of the frame.
+void DestroyChildren(Transform& parent);
+
+}  // namespace engine

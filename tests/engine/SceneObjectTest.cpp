@@ -1,0 +1,147 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "HookRecorder.h"
+
+using namespace engine;
+using testing::ElementsAre;
+using testing_support::HookRecorder;
+using testing_support::NewJournal;
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(EulerConvention, AppliesZThenXThenY) {
+  // Turning 90 about z takes +x to +y; then 90 about x takes +y to +z; then 90 about y takes +z to +x.
+  Quaternion q = math::Euler(90, 90, 90);
+  ExpectNear(q * Vector3(1, 0, 0), Vector3(1, 0, 0));
+  // Positive yaw turns forward toward right, positive pitch turns forward down (left-handed, y up).
+  ExpectNear(math::Euler(0, 90, 0) * math::Forward, math::Right);
+  ExpectNear(math::Euler(90, 0, 0) * math::Forward, Vector3(0, -1, 0));
+}
+
+TEST(EulerConvention, RoundTripsThroughQuaternions) {
+  const Vector3 cases[] = {{0, 0, 0}, {10, 20, 30}, {45, 300, 170}, {350, 10, 0}, {0, 180, 0}, {80, 45, 270}};
+  for (const Vector3& e : cases) {
+    Vector3 back = math::ToEuler(math::Euler(e));
+    // Compare rotations, not numbers: several triples name the same rotation.
+    EXPECT_LT(math::Angle(math::Euler(back), math::Euler(e)), 0.01f) << e.x << "," << e.y << "," << e.z;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(back[i], 0.0f);
+      EXPECT_LT(back[i], 360.0f);
+    }
+  }
+  ExpectNear(math::ToEuler(math::Euler(10, 20, 30)), Vector3(10, 20, 30), 1e-3f);
+}
+
+TEST(TransformTest, WorldPoseComposesThroughParents) {
+  Runtime rt;
+  SceneObject* parent = rt.CreateObject("parent");
+  SceneObject* child = rt.CreateObject("child", &parent->transform());
+  parent->transform().SetLocalPosition({1, 0, 0});
+  parent->transform().SetLocalEulerAngles({0, 90, 0});
+  parent->transform().SetLocalScale({2, 2, 2});
+  child->transform().SetLocalPosition({0, 0, 1});
+  ExpectNear(child->transform().position(), Vector3(3, 0, 0));
+  ExpectNear(child->transform().forward(), math::Right);
+
+  child->transform().SetPosition({1, 5, 0});
+  ExpectNear(child->transform().localPosition(), Vector3(0, 2.5f, 0));
+
+  // Reparenting keeps the world pose by default, the local values on request.
+  child->transform().SetParent(nullptr);
+  ExpectNear(child->transform().position(), Vector3(1, 5, 0));
+  ExpectNear(child->transform().lossyScale(), Vector3(2, 2, 2));
+  child->transform().SetParent(&parent->transform(), false);
+  ExpectNear(child->transform().localPosition(), Vector3(1, 5, 0));
+}
+
+TEST(TransformTest, LookAtAndFind) {
+  Runtime rt;
+  SceneObject* a = rt.CreateObject("a");
+  SceneObject* b = rt.CreateObject("b", &a->transform());
+  SceneObject* c = rt.CreateObject("c", &b->transform());
+  a->transform().LookAt({0, 0, -5});
+  ExpectNear(a->transform().forward(), Vector3(0, 0, -1));
+  EXPECT_EQ(a->transform().Find("b/c"), &c->transform());
+  EXPECT_EQ(a->transform().Find("c"), nullptr);
+  EXPECT_EQ(a->transform().Find("b/x"), nullptr);
+  // A parent cannot become the child of its own child.
+  TestLogSink log;
+  a->transform().SetParent(&c->transform());
+  EXPECT_EQ(a->transform().parent(), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "its own child"), 1);
+}
+
+TEST(HandleTest, ReadsEmptyOnceTheTargetIsDestroyedAtTheEndOfTheFrame) {
+  Runtime rt;
+  SceneObject* o = rt.CreateObject("o");
+  auto* c = o->AddComponent<HookRecorder>(NewJournal(), "o");
+  Handle<SceneObject> ho(o);
+  Handle<HookRecorder> hc(c);
+  Handle<Component> hbase = hc;
+  rt.Destroy(o);
+  EXPECT_TRUE(ho);  // still there during the frame
+  EXPECT_TRUE(o->IsDestroyPending());
+  rt.Frame(kFrame);
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hc);
+  EXPECT_FALSE(hbase);
+  EXPECT_EQ(ho.get(), nullptr);
+  EXPECT_TRUE(ho == Handle<SceneObject>());
+}
+
+TEST(HandleTest, DestroyingAParentDestroysItsChildrenAndTheirComponents) {
+  Runtime rt;
+  auto journal = NewJournal();
+  SceneObject* p = rt.CreateObject("p");
+  SceneObject* c = rt.CreateObject("c", &p->transform());
+  Handle<SceneObject> hc(c);
+  c->AddComponent<HookRecorder>(journal, "c");
+  rt.Destroy(p);
+  rt.Frame(kFrame);
+  EXPECT_FALSE(hc);
+  EXPECT_EQ(rt.ObjectCount(), 0);
+  EXPECT_THAT(testing_support::Only(journal, "c:OnD"), ElementsAre("c:OnDisable", "c:OnDestroy"));
+}
+
+TEST(HandleTest, ComponentDestroyRemovesOnlyThatComponent) {
+  Runtime rt;
+  SceneObject* o = rt.CreateObject("o");
+  auto* a = o->AddComponent<HookRecorder>(NewJournal(), "a");
+  auto* b = o->AddComponent<HookRecorder>(NewJournal(), "b");
+  Handle<HookRecorder> ha(a), hb(b);
+  rt.Destroy(a);
+  EXPECT_EQ(o->GetComponent<HookRecorder>(), b);  // a pending destroy no longer counts
+  rt.Frame(kFrame);
+  EXPECT_FALSE(ha);
+  EXPECT_TRUE(hb);
+  EXPECT_EQ(o->components().size(), 1u);
+}
+
+TEST(ComponentLookup, FindsInChildrenAndParents) {
+  Runtime rt;
+  SceneObject* root = rt.CreateObject("root");
+  SceneObject* mid = rt.CreateObject("mid", &root->transform());
+  SceneObject* leaf = rt.CreateObject("leaf", &mid->transform());
+  auto* r = leaf->AddComponent<HookRecorder>(NewJournal(), "leaf");
+  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(), r);
+  EXPECT_EQ(leaf->GetComponentInParent<HookRecorder>(), r);
+  mid->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<HookRecorder>(true), r);
+  EXPECT_EQ(rt.FindObjectOfType<HookRecorder>(), nullptr);
+  EXPECT_EQ(rt.FindObjectOfType<HookRecorder>(true), r);
+  EXPECT_EQ(rt.Find("leaf"), nullptr);
+  mid->SetActive(true);
+  EXPECT_EQ(rt.Find("leaf"), leaf);
+}
