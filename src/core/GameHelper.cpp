@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 
 namespace {
 
@@ -58,3 +59,5 @@ std::string GameHelper::FormatTimeHHMMSS(int second) {
   return WithLeadingZero(second < 36000, second / 3600) + ":" + WithLeadingZero(minutes < 10, minutes) + ":" +
          WithLeadingZero(seconds < 10, seconds);
 }
+
+void GameHelper::RemoveAllChild(engine::Transform& parent) { engine::DestroyChildren(parent); }

@@ -4,7 +4,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Random.h"
+
+namespace engine {
+class Transform;
+}
 
 struct GameHelper {
   // ---- Time -------------------------------------------------------------------------------------
@@ -33,4 +42,23 @@ struct GameHelper {
   // "HH:MM:SS": hours (a leading 0 below 36000 s), minutes and seconds (a leading 0 below 10), so
   // 3725 -> "01:02:05".
   static std::string FormatTimeHHMMSS(int second);
+
+  // ---- Lists and scene objects ------------------------------------------------------------------
+  // Shuffles in place on the run's one generator: for n from the count down to 2, pick k in
+  // [0, n - 1] and swap the elements at n - 1 and k. Fewer than two elements draw nothing.
+  template <class T>
+  static void Shuffle(std::span<T> items, engine::Random& random) {
+    for (size_t n = items.size(); n >= 2; --n) {
+      size_t k = static_cast<size_t>(random.Range(0, static_cast<int>(n)));
+      std::swap(items[n - 1], items[k]);
+    }
+  }
+  template <class T>
+  static void Shuffle(std::vector<T>& list, engine::Random& random) {
+    Shuffle(std::span<T>(list), random);
+  }
+
+  // Destroys every child of `parent`; the objects go at the end of the frame.
+  static void RemoveAllChild(engine::Transform& parent);
+  static void RemoveChildren(engine::Transform& parent) { RemoveAllChild(parent); }
 };

@@ -1,18 +1,18 @@
 #include "engine/Content.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/ContentJson.h"
 #include "engine/Log.h"
@@ -118,8 +118,8 @@ struct ContentLoader::Impl {
     EventKind kind = EventKind::Finished;
     std::string key;
     std::uint64_t generation = 0;
-    std::shared_ptr<Asset> asset;  // Finished
-    std::string error;             // Finished, when it failed
+    std::shared_ptr<Asset> asset;             // Finished
+    std::string error;                        // Finished, when it failed
     std::shared_ptr<ContentRequest> request;  // Ready, Refused
   };
 
@@ -144,6 +144,7 @@ struct ContentLoader::Impl {
   std::unordered_map<std::type_index, AssetTypeDesc> types;
   std::unordered_map<std::string, Entry> entries;
   std::uint64_t nextGeneration = 0;
+  bool pumping = false;
   std::shared_ptr<Completions> completions = std::make_shared<Completions>();
   std::unique_ptr<ThreadPool> pool;
 
@@ -263,14 +264,13 @@ ContentLoader::ContentLoader(std::string root, int workerCount) : impl_(std::mak
     Log::Error("Content: content folder " + Quoted(impl_->root) + " does not exist; every load will fail");
 
   RegisterType<TextAsset>({
-      .decode = [](const std::string&, std::string bytes) { return std::make_shared<TextAsset>(std::move(bytes)); },
+      .decode = [](const std::string&,
+                   std::string bytes) { return std::make_shared<TextAsset>(std::move(bytes)); },
       .extensions = {".txt", ".json"},
   });
   RegisterType<JsonAsset>({
-      .decode =
-          [](const std::string&, std::string bytes) {
-            return std::make_shared<JsonAsset>(nlohmann::json::parse(bytes));
-          },
+      .decode = [](const std::string&,
+                   std::string bytes) { return std::make_shared<JsonAsset>(nlohmann::json::parse(bytes)); },
       .extensions = {".json"},
   });
   impl_->pool = std::make_unique<ThreadPool>(workerCount);
@@ -354,7 +354,8 @@ void ContentLoader::AddCallback(const std::shared_ptr<detail::ContentRequest>& r
   }
   Impl::Entry* entry = impl_->Find(request->key, request->generation);
   if (!entry) {
-    Log::Warning("Content: " + Quoted(request->key) + " was released by someone else; a callback was dropped");
+    Log::Warning("Content: " + Quoted(request->key) +
+                 " was released by someone else; a callback was dropped");
     return;
   }
   request->callbacks.push_back(std::move(cb));
@@ -397,6 +398,13 @@ int ContentLoader::ReferenceCount(const std::string& key) const {
 }
 
 int ContentLoader::Pump() {
+  // A Pump from inside a callback would deliver out of order; the outer one carries on instead.
+  if (impl_->pumping) return 0;
+  impl_->pumping = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{impl_->pumping};
   int completed = 0;
   for (auto& event : impl_->completions->Take()) {
     switch (event.kind) {
@@ -406,12 +414,8 @@ int ContentLoader::Pump() {
           ++completed;
         }
         break;
-      case Impl::EventKind::Ready:
-        completed += impl_->DeliverReady(event);
-        break;
-      case Impl::EventKind::Finished:
-        completed += impl_->Finish(event);
-        break;
+      case Impl::EventKind::Ready: completed += impl_->DeliverReady(event); break;
+      case Impl::EventKind::Finished: completed += impl_->Finish(event); break;
     }
   }
   return completed;
@@ -431,7 +435,8 @@ std::string ContentLoader::KeyProblem(std::string_view key) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = key.find('/', start);
-    std::string_view part = key.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view part =
+        key.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part.empty()) return "it has an empty folder name";
     if (part == "..") return "\"..\" would leave the content folder";
     if (part == ".") return "it has a \".\" folder name";

@@ -109,7 +109,7 @@ using ContentCallback = std::function<void(const std::shared_ptr<Asset>&)>;
 // One request's state, shared by its handle and the loader. Main thread only.
 struct ContentRequest {
   std::string key;
-  std::uint64_t generation = 0;
+  std::uint64_t generation = 0;  // of the load it belongs to; 0 for a refused key
   bool (*isKind)(const Asset*) = nullptr;
   std::vector<ContentCallback> callbacks;
   std::shared_ptr<Asset> result;
@@ -149,6 +149,9 @@ class LoadHandle {
   template <class>
   friend class AssetReference;
   explicit LoadHandle(std::shared_ptr<detail::ContentRequest> request) : request_(std::move(request)) {}
+  // A refused key takes no reference, and a cancelled request lost its own to the release that
+  // cancelled it.
+  bool HoldsReference() const { return request_ && request_->generation != 0 && !request_->cancelled; }
   std::shared_ptr<detail::ContentRequest> request_;
 };
 
@@ -182,7 +185,7 @@ class ContentLoader {
   int ReferenceCount(const std::string& key) const;
 
   // Once per frame, main thread: finishes completed loads and runs their callbacks. Returns the number
-  // of requests completed.
+  // of requests completed. Called from inside a callback it does nothing.
   int Pump();
 
   const std::string& Root() const;
@@ -198,12 +201,15 @@ class ContentLoader {
   template <class T>
   static detail::ContentCallback Wrap(std::function<void(std::shared_ptr<T>)> onDone) {
     if (!onDone) return {};
-    return [f = std::move(onDone)](const std::shared_ptr<Asset>& asset) { f(std::dynamic_pointer_cast<T>(asset)); };
+    return [f = std::move(onDone)](const std::shared_ptr<Asset>& asset) {
+      f(std::dynamic_pointer_cast<T>(asset));
+    };
   }
 
   void RegisterErased(std::type_index type, AssetTypeDesc desc);
   std::shared_ptr<detail::ContentRequest> StartErased(std::string key, std::type_index type,
-                                                      bool (*isKind)(const Asset*), detail::ContentCallback cb);
+                                                      bool (*isKind)(const Asset*),
+                                                      detail::ContentCallback cb);
   // Adds a callback to an existing request without taking a reference; a request already done is
   // delivered again on the next Pump. Dropped for a cancelled request.
   void AddCallback(const std::shared_ptr<detail::ContentRequest>& request, detail::ContentCallback cb);
@@ -251,7 +257,7 @@ class AssetReference {
         loader.AddCallback(handle_.request_, ContentLoader::Wrap(std::move(onDone)));
         return handle_;
       }
-      loader.Release(handle_.Key());
+      if (handle_.HoldsReference()) loader.Release(handle_.Key());
     }
     handle_ = loader.LoadAsync<T>(key, std::move(onDone));
     return handle_;
@@ -259,7 +265,7 @@ class AssetReference {
 
   // Drops this reference's load; pending callbacks are not called. Does nothing when it holds none.
   void ReleaseAsset(ContentLoader& loader) {
-    if (handle_.IsValid() && !handle_.IsCancelled()) loader.Release(handle_.Key());
+    if (handle_.HoldsReference()) loader.Release(handle_.Key());
     handle_ = {};
   }
 

@@ -59,6 +59,7 @@ Runtime::~Runtime() {
   tweens_.reset();
   objects_.clear();
   templates_.clear();
+  extensions_.clear();
 }
 
 // ---- scenes ----------------------------------------------------------------------------------------

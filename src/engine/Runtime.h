@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/Application.h"
@@ -98,6 +99,15 @@ class Runtime {
   int AddHook(FramePhase phase, std::function<void()> hook);
   void RemoveHook(int id);
 
+  // Subsystems that keep state per runtime (pools, collision world, ...) live here: one instance of
+  // each type, made on first use with a Runtime& constructor, destroyed after every object.
+  template <class T>
+  T& Extension() {
+    auto& slot = extensions_[std::type_index(typeid(T))];
+    if (!slot) slot = std::shared_ptr<void>(new T(*this), [](void* p) { delete static_cast<T*>(p); });
+    return *static_cast<T*>(slot.get());
+  }
+
   // Application notices, sent to every active and enabled component.
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
@@ -124,6 +134,7 @@ class Runtime {
   void RunHooks(FramePhase phase);
   SceneObject* CopyTree(const SceneObject& src, Transform* parent, std::map<Object*, Object*>& map);
 
+  std::map<std::type_index, std::shared_ptr<void>> extensions_;  // destroyed after the objects
   TaskScheduler tasks_;
   std::unique_ptr<TweenManager> tweens_;
   std::map<int, std::pair<std::string, SceneBuilder>> builders_;

@@ -35,8 +35,9 @@ bool ThreadPool::Submit(std::function<void()> job) {
 void ThreadPool::Shutdown() {
   for (const auto& id : workerIds_) {
     if (id == std::this_thread::get_id())
-      throw std::logic_error("ThreadPool::Shutdown called from one of its own jobs; shut the pool down from "
-                             "the thread that owns it");
+      throw std::logic_error(
+          "ThreadPool::Shutdown called from one of its own jobs; shut the pool down from "
+          "the thread that owns it");
   }
   std::lock_guard joinLock(joinMutex_);
   std::deque<std::function<void()>> dropped;

@@ -117,6 +117,19 @@ TEST_F(AssetReferenceTest, ALoadAfterAFailureRetriesUnderTheSameReference) {
   EXPECT_EQ(log.Count(LogLevel::Error, "\"nope\""), 2);
 }
 
+TEST_F(AssetReferenceTest, ARefusedKeyHoldsNothingToRelease) {
+  AssetReference<ProbeAsset> ref("../outside");
+  bool calledEmpty = false;
+  auto handle = ref.LoadAssetAsync(loader, [&](auto p) { calledEmpty = !p; });
+  ASSERT_TRUE(PumpUntil(loader, [&] { return handle.IsDone(); }));
+  EXPECT_TRUE(calledEmpty);
+  ref.LoadAssetAsync(loader);
+  ref.ReleaseAsset(loader);
+  EXPECT_EQ(log.Count(LogLevel::Error, "invalid key"), 2);
+  EXPECT_EQ(log.Count(LogLevel::Warning, ""), 0);
+  EXPECT_EQ(probe.decodes, 0);
+}
+
 TEST_F(AssetReferenceTest, ChangingTheKeyReleasesTheOldAsset) {
   AssetReference<ProbeAsset> ref("hello");
   ref.LoadAssetAsync(loader);
@@ -159,7 +172,8 @@ TEST(AssetReferenceJsonTest, IsWrittenAndReadAsItsKey) {
   nlohmann::json json = ref;
   EXPECT_EQ(json, "items/hat_cap_deco");
 
-  auto back = nlohmann::json::parse(R"({"afDeco": "items/hat_cap"})").at("afDeco").get<AssetReference<JsonAsset>>();
+  auto back =
+      nlohmann::json::parse(R"({"afDeco": "items/hat_cap"})").at("afDeco").get<AssetReference<JsonAsset>>();
   EXPECT_EQ(back.key, "items/hat_cap");
   EXPECT_THROW(nlohmann::json(42).get<AssetReference<JsonAsset>>(), nlohmann::json::type_error);
 }

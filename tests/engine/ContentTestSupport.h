@@ -2,6 +2,8 @@
 // its thread and can be held back, a bounded pump loop, and a scratch content folder.
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,8 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "engine/Content.h"
 
@@ -51,8 +51,8 @@ struct ProbeAsset : Asset {
 // State read by the tests while workers write it; outlives the loader in every test.
 struct Probe {
   std::atomic<int> decodes{0};
-  Gate* gate = nullptr;         // when set, every decode waits for it
-  std::string failOnText;       // a decode of exactly this text throws
+  Gate* gate = nullptr;    // when set, every decode waits for it
+  std::string failOnText;  // a decode of exactly this text throws
   bool returnNothing = false;
 
   void Register(ContentLoader& loader, AssetTypeDesc extra = {}) {

@@ -1,5 +1,3 @@
-#include "engine/Content.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,9 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Content.h"
 #include "engine/ContentJson.h"
-#include "engine/Log.h"
 #include "engine/ContentTestSupport.h"
+#include "engine/Log.h"
 
 namespace engine {
 namespace {
@@ -162,6 +161,21 @@ TEST_F(ContentLoaderTest, DeliversInCompletionOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"hello", "exact", "catalogues/hats", "broken"}));
 }
 
+TEST_F(ContentLoaderTest, ARequestFromInsideACallbackCompletesOnALaterPump) {
+  ContentLoader loader(FixtureContent());
+  LoadHandle<TextAsset> inner;
+  int nestedPump = -1;
+  auto outer = loader.LoadAsync<TextAsset>("hello", [&](auto) {
+    inner = loader.LoadAsync<TextAsset>("hello");
+    nestedPump = loader.Pump();
+  });
+  ASSERT_TRUE(PumpUntil(loader, [&] { return outer.IsDone(); }));
+  EXPECT_EQ(nestedPump, 0);
+  EXPECT_FALSE(inner.IsDone());
+  EXPECT_EQ(loader.Pump(), 1);
+  EXPECT_EQ(inner.Result(), outer.Result());
+}
+
 TEST_F(ContentLoaderTest, ReleaseForgetsAtZeroAndAReloadReadsAgain) {
   Probe probe;
   ContentLoader loader(FixtureContent());
@@ -241,7 +255,10 @@ TEST_F(ContentLoaderTest, ReleaseBeforeTheNextPumpCancelsARequestForALoadedKey) 
 TEST_F(ContentLoaderTest, ReleasingFromACallbackCancelsTheOtherWaiters) {
   ContentLoader loader(FixtureContent());
   int later = 0;
-  auto a = loader.LoadAsync<TextAsset>("hello", [&](auto) { loader.Release("hello"), loader.Release("hello"); });
+  auto a = loader.LoadAsync<TextAsset>("hello", [&](auto) {
+    loader.Release("hello");
+    loader.Release("hello");
+  });
   auto b = loader.LoadAsync<TextAsset>("hello", [&](auto) { ++later; });
   ASSERT_TRUE(PumpUntil(loader, [&] { return a.IsDone(); }));
   EXPECT_TRUE(b.IsCancelled());
@@ -256,10 +273,8 @@ TEST_F(ContentLoaderTest, FailedLoadsDeliverNothingAndLogOneErrorNamingTheKey) {
     const char* message;
   };
   const Case cases[] = {
-      {"nope", false, "no file"},
-      {"catalogues", false, "no file"},  // a folder is not an asset
-      {"broken", true, "cannot decode"},
-      {"empty", true, "cannot decode"},
+      {"nope", false, "no file"},        {"catalogues", false, "no file"},  // a folder is not an asset
+      {"broken", true, "cannot decode"}, {"empty", true, "cannot decode"},
       {"exact", true, "cannot decode"},  // plain text under a JSON request
   };
   for (const auto& c : cases) {
@@ -337,7 +352,10 @@ TEST_F(ContentLoaderTest, CustomTypeFailuresAreLoggedOnce) {
     probe.failOnText = c.failOnText;
     probe.returnNothing = c.returnNothing;
     AssetTypeDesc extra;
-    if (c.finisher == 1) extra.finish = [](std::shared_ptr<Asset>) -> std::shared_ptr<Asset> { throw std::runtime_error("finisher broke"); };
+    if (c.finisher == 1)
+      extra.finish = [](std::shared_ptr<Asset>) -> std::shared_ptr<Asset> {
+        throw std::runtime_error("finisher broke");
+      };
     if (c.finisher == 2) extra.finish = [](std::shared_ptr<Asset>) { return std::shared_ptr<Asset>(); };
     probe.Register(loader, std::move(extra));
     bool called = false;
@@ -377,9 +395,8 @@ TEST_F(ContentLoaderTest, FinisherRunsOnTheMainThreadBeforeCallbacksAndMayReplac
       },
       .extensions = {".txt"},
   });
-  auto handle = loader.LoadAsync<BuiltAsset>("hello", [&](std::shared_ptr<BuiltAsset> b) {
-    steps.push_back(b ? "done" : "empty");
-  });
+  auto handle = loader.LoadAsync<BuiltAsset>(
+      "hello", [&](std::shared_ptr<BuiltAsset> b) { steps.push_back(b ? "done" : "empty"); });
   ASSERT_TRUE(PumpUntil(loader, [&] { return handle.IsDone(); }));
   EXPECT_EQ(steps, (std::vector<std::string>{"finish", "done"}));
   auto built = handle.Result();
@@ -434,8 +451,8 @@ TEST_F(ContentLoaderTest, LoadingAnUnregisteredTypeThrows) {
 
 TEST_F(ContentLoaderTest, KeysThatCouldLeaveTheRootAreRefused) {
   const std::string badKeys[] = {
-      "../x", "/etc/passwd", "a/../../b", "", "a\\b", std::string("hello\0.txt", 10), "..", "a//b",
-      "./hello", "hello/", "hel\nlo",
+      "../x", "/etc/passwd", "a/../../b", "",       "a\\b",    std::string("hello\0.txt", 10),
+      "..",   "a//b",        "./hello",   "hello/", "hel\nlo",
   };
   Probe probe;
   ContentLoader loader(FixtureContent());

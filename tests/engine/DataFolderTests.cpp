@@ -23,6 +23,8 @@ struct ResolveCase {
   const char* source;
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.name; }
+
 class DataFolderResolveTest : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(DataFolderResolveTest, PicksTheFirstRuleThatApplies) {
@@ -95,6 +97,8 @@ struct UnusableCase {
   const char* reason;
   bool needsPermissionChecks;
 };
+
+void PrintTo(const UnusableCase& c, std::ostream* out) { *out << c.name; }
 
 class DataFolderUnusableTest : public ::testing::TestWithParam<UnusableCase> {};
 

@@ -20,6 +20,8 @@ struct ParseCase {
   bool ok;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
 class JsonParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(JsonParseTest, ParsesOrExplains) {

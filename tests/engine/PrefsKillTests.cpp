@@ -32,6 +32,8 @@ struct KillPlace {
   int rounds;
 };
 
+void PrintTo(const KillPlace& place, std::ostream* out) { *out << place.name; }
+
 // Called in the child once its first save is complete; later calls do nothing.
 using ReadyFn = std::function<void()>;
 

@@ -231,6 +231,8 @@ struct BadFileCase {
   std::string bytes;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
+
 class PrefsBadFileTest : public PrefsTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(PrefsBadFileTest, IsKeptAsideAndTheBackupLoads) {
@@ -323,6 +325,8 @@ struct SaveFailureCase {
   const char* reason;
   bool needsPermissionChecks;
 };
+
+void PrintTo(const SaveFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class PrefsSaveFailureTest : public PrefsTest, public ::testing::WithParamInterface<SaveFailureCase> {};
 

@@ -1,5 +1,3 @@
-#include "engine/ThreadPool.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 
 #include "engine/ContentTestSupport.h"
 #include "engine/Log.h"
+#include "engine/ThreadPool.h"
 
 namespace engine {
 namespace {
