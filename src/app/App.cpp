@@ -7,8 +7,11 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "engine/DataFolder.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
+#include "platform/Reachability.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 
 namespace app {
@@ -21,6 +24,25 @@ constexpr float kHeadlessStep = 1.0f / 60.0f;
 
 }  // namespace
 
+void RunLoop(engine::Runtime& runtime, std::optional<double> seconds, bool fixedStep,
+             const std::atomic<bool>& interrupted) {
+  auto frameStart = std::chrono::steady_clock::now();
+  while (!runtime.application.quitRequested() && !interrupted) {
+    // Unscaled run time, so a game paused at time scale 0 still ends.
+    if (seconds && runtime.time.unscaledTime + 1e-9 >= *seconds) break;
+    if (fixedStep) {
+      runtime.Frame(kHeadlessStep);
+      continue;
+    }
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - frameStart).count();
+    frameStart = now;
+    runtime.Frame(dt);
+    int fps = runtime.application.targetFrameRate > 0 ? runtime.application.targetFrameRate : 60;
+    std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));
+  }
+}
+
 int Run(const Options& options) {
   if (options.showHelp) {
     std::cout << Usage();
@@ -32,51 +54,41 @@ int Run(const Options& options) {
     return 0;
   }
 
+  // Nothing is written before the folder is known to be usable, so a bad folder loses nothing.
+  std::string error;
+  auto folder = engine::DataFolder::Resolve(options.dataDir, engine::ReadDataFolderEnv(), &error);
+  if (!folder || !folder->Prepare(&error)) {
+    std::cerr << "runway: " << error << "\n";
+    return 1;
+  }
+  if (!engine::Log::OpenFile(folder->File("runway.log").string()))
+    engine::Log::Warning("runway: cannot open the log file in " + folder->Path().string());
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  platform::Reachability::Instance().SetForcedOffline(options.offline);
 
   uint64_t seed = options.seed ? *options.seed : engine::Random::ClockSeed();
   engine::Runtime runtime(seed);
+  runtime.application.persistentDataPath = folder->Path().string();
+  runtime.application.contentPath = RUNWAY_CONTENT_DIR;
+  runtime.prefs().Load(folder->Path());
+  engine::Log::Info("runway " + std::string(engine::Application::Version()) + " starting; data folder " +
+                    folder->Path().string() + " (from " + std::string(folder->Source()) + "), seed " +
+                    std::to_string(seed));
   engine::HeadlessBackend backend;
-  runtime.application.SetUrlOpener([&](const std::string& url) { backend.OpenURL(url); });
+  engine::AttachBackend(runtime, backend);
 
   bool headless = options.headless;
-  if (!headless) {
+  if (!headless)
     engine::Log::Warning("This build has no window back end yet; running headless in real time (Ctrl+C quits)");
-  }
-
-  std::vector<engine::PlatformEvent> events;
-  runtime.AddHook(engine::FramePhase::Events, [&] {
-    events.clear();
-    backend.PollEvents(events);
-    for (const auto& e : events) {
-      switch (e.type) {
-        case engine::PlatformEvent::Type::Pause: runtime.SendApplicationPause(true); break;
-        case engine::PlatformEvent::Type::Resume: runtime.SendApplicationPause(false); break;
-        case engine::PlatformEvent::Type::Quit: runtime.application.Quit(); break;
-        default: break;
-      }
-    }
-  });
-  runtime.AddHook(engine::FramePhase::Render, [&] { backend.Render(runtime); });
 
   RegisterScenes(runtime);
   runtime.LoadScene(kFirstLoadingScene);
 
-  auto frameStart = std::chrono::steady_clock::now();
-  while (!runtime.application.quitRequested() && !gInterrupted) {
-    if (options.seconds && runtime.time.unscaledTime + 1e-9 >= *options.seconds) break;
-    if (options.headless) {
-      runtime.Frame(kHeadlessStep);
-    } else {
-      auto now = std::chrono::steady_clock::now();
-      float dt = std::chrono::duration<float>(now - frameStart).count();
-      frameStart = now;
-      runtime.Frame(dt);
-      std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / runtime.application.targetFrameRate));
-    }
-  }
+  RunLoop(runtime, options.seconds, options.headless, gInterrupted);
   runtime.SendApplicationQuit();
+  if (!runtime.prefs().Save()) engine::Log::Error("runway: the preferences could not be saved at quit");
   engine::Log::Info("runway: quit after " + std::to_string(runtime.time.frameCount) + " frames");
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <exception>
 #include <utility>
 
+#include "engine/Content.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Tween.h"
 
 namespace engine {
@@ -47,6 +49,7 @@ class MapRemap final : public Remap {
 
 Runtime::Runtime(uint64_t seed)
     : random(seed), tasks_(*this), tweens_(std::make_unique<TweenManager>(*this)),
+      prefs_(std::make_unique<PreferenceStore>()),
       activeScene_(std::make_unique<Scene>()), persistentScene_(std::make_unique<Scene>()) {
   activeScene_->name_ = "Untitled";
   persistentScene_->name_ = "DontDestroyOnLoad";
@@ -57,9 +60,18 @@ Runtime::~Runtime() {
   for (auto& o : objects_)
     for (auto& c : o->components_) c->StopAllTasks();
   tweens_.reset();
+  content_.reset();  // pending completions would reach objects
   objects_.clear();
   templates_.clear();
   extensions_.clear();
+}
+
+ContentLoader& Runtime::content() {
+  if (!content_) {
+    content_ = std::make_unique<ContentLoader>(application.contentPath);
+    AddHook(FramePhase::Events, [this] { content_->Pump(); });
+  }
+  return *content_;
 }
 
 // ---- scenes ----------------------------------------------------------------------------------------

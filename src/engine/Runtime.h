@@ -29,6 +29,8 @@
 namespace engine {
 
 class TweenManager;
+class PreferenceStore;
+class ContentLoader;
 
 class Scene {
  public:
@@ -57,6 +59,11 @@ class Runtime {
   Application application;
   TaskScheduler& tasks() { return tasks_; }
   TweenManager& tweens() { return *tweens_; }
+  // The preference store of the run; the program loads it from the data folder at start.
+  PreferenceStore& prefs() { return *prefs_; }
+  // The packaged-content loader, made on first use over application.contentPath (the repository's
+  // content folder when that is empty); its completions are delivered in the event phase.
+  ContentLoader& content();
 
   // Scenes.
   void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
@@ -137,6 +144,8 @@ class Runtime {
   std::map<std::type_index, std::shared_ptr<void>> extensions_;  // destroyed after the objects
   TaskScheduler tasks_;
   std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<ContentLoader> content_;
   std::map<int, std::pair<std::string, SceneBuilder>> builders_;
   std::unique_ptr<Scene> activeScene_;
   std::unique_ptr<Scene> persistentScene_;  // objects that survive scene loads

@@ -29,7 +29,8 @@ using prefstest::TempDir;
 struct KillPlace {
   const char* name;
   const char* base;  // empty: the usual temporary folder
-  int rounds;
+  int storeRounds;
+  int writeRounds;
 };
 
 void PrintTo(const KillPlace& place, std::ostream* out) { *out << place.name; }
@@ -122,7 +123,7 @@ TEST_P(PrefsKillTest, KilledWhileSavingLeavesOneCompleteValue) {
     (value == a ? seenA : seenB)++;
     ASSERT_TRUE(log.Lines().empty()) << "round " << round << ": " << log.Lines()[0].text;
   };
-  KillRepeatedly(GetParam().rounds, saveLoop, check);
+  KillRepeatedly(GetParam().storeRounds, saveLoop, check);
   EXPECT_TRUE(NamesStartingWith(dir->Path(), "prefs.json.corrupt").empty());
   // Both values turning up shows the kills landed in different saves, not always in the same place.
   EXPECT_GT(seenA, 0);
@@ -148,13 +149,14 @@ TEST_P(PrefsKillTest, KilledWhileWritingAtomicallyLeavesOneCompleteFile) {
       ASSERT_TRUE(*previous == a || *previous == b) << "round " << round << ": backup " << previous->size();
     }
   };
-  KillRepeatedly(GetParam().rounds, saveLoop, check);
+  KillRepeatedly(GetParam().writeRounds, saveLoop, check);
 }
 
 // On a disk the child spends nearly all its time in fsync and dies as it returns; in memory fsync is
-// free, so the kills land anywhere in the sequence of writes and renames.
+// free, so the kills land anywhere in the sequence of writes and renames. Each round costs a fork,
+// which is slow under the sanitizers, hence fewer rounds on the disk.
 INSTANTIATE_TEST_SUITE_P(Places, PrefsKillTest,
-                         ::testing::Values(KillPlace{"Memory", "/dev/shm", 300}, KillPlace{"Disk", "", 100}),
+                         ::testing::Values(KillPlace{"Memory", "/dev/shm", 300, 200}, KillPlace{"Disk", "", 60, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // system. `sdl/` implements it with a window; `headless/` with none.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,15 @@ class Backend {
   virtual void Render(Runtime& runtime) = 0;
   virtual void OpenURL(const std::string& url) = 0;
 };
+
+}  // namespace engine
+
+namespace engine {
+
+// Connects a back end to a runtime: its events are polled in the event phase (pause and resume
+// become application notices, quit asks the application to quit), it draws in the render phase, and
+// Application::OpenURL goes to it. Other event kinds go to `onEvent` (the UI's event system).
+// The back end must outlive the runtime's frames.
+void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const PlatformEvent&)> onEvent = {});
 
 }  // namespace engine

@@ -1,0 +1,146 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/App.h"
+#include "app/Options.h"
+#include "engine/Runtime.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+
+namespace fs = std::filesystem;
+using engine::PlatformEvent;
+
+struct OptionCase {
+  std::vector<std::string> args;
+  std::string errorPart;  // empty: the line is good
+};
+
+class OptionsTable : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionsTable, AcceptsGoodLinesAndNamesTheProblemOfBadOnes) {
+  const OptionCase& c = GetParam();
+  app::ParseResult r = app::ParseOptions(c.args);
+  if (c.errorPart.empty())
+    EXPECT_EQ(r.error, "");
+  else
+    EXPECT_THAT(r.error, testing::HasSubstr(c.errorPart));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, OptionsTable,
+    testing::Values(OptionCase{{}, ""}, OptionCase{{"--headless", "--seconds", "2.5", "--seed", "42"}, ""},
+                    OptionCase{{"--data-dir", "/tmp/x", "--offline", "--version"}, ""},
+                    OptionCase{{"--frobnicate"}, "unknown option '--frobnicate'"},
+                    OptionCase{{"--seconds"}, "--seconds needs a value"},
+                    OptionCase{{"--seconds", "abc"}, "positive number"},
+                    OptionCase{{"--seconds", "-1"}, "positive number"},
+                    OptionCase{{"--seconds", "0"}, "positive number"},
+                    OptionCase{{"--seconds", "inf"}, "positive number"},
+                    OptionCase{{"--seconds", "3x"}, "positive number"},
+                    OptionCase{{"--seed", "-5"}, "whole number"},
+                    OptionCase{{"--seed", "99999999999999999999999"}, "whole number"},
+                    OptionCase{{"--data-dir", ""}, "needs a folder"}));
+
+TEST(Options, ValuesArriveParsed) {
+  auto r = app::ParseOptions({"--headless", "--seconds", "2.5", "--seed", "18446744073709551615", "--offline"});
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
+  EXPECT_EQ(*r.options.seed, 18446744073709551615ull);
+  EXPECT_TRUE(r.options.offline);
+}
+
+TEST(RunLoop, EndsOnUnscaledTimeEvenWhenTheGameIsPaused) {
+  engine::Runtime rt(1);
+  struct Pauser : engine::Component {
+    void Update() override { runtime().time.timeScale = 0; }
+  };
+  rt.CreateObject("pauser")->AddComponent<Pauser>();
+  std::atomic<bool> interrupted{false};
+  app::RunLoop(rt, 2.0, true, interrupted);
+  EXPECT_NEAR(rt.time.unscaledTime, 2.0, 1.0 / 60);
+  EXPECT_LT(rt.time.time, 0.1);
+  EXPECT_EQ(rt.time.frameCount, 120);
+}
+
+TEST(Backend, PauseResumeAndQuitBecomeNoticesAndAddressesAreRecorded) {
+  engine::Runtime rt(1);
+  engine::HeadlessBackend backend;
+  engine::AttachBackend(rt, backend);
+  struct Listener : engine::Component {
+    std::vector<std::string> seen;
+    void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+  };
+  auto* l = rt.CreateObject("l")->AddComponent<Listener>();
+  rt.Frame(1 / 60.f);  // started
+  backend.Inject({PlatformEvent::Type::Pause});
+  backend.Inject({PlatformEvent::Type::Resume});
+  rt.Frame(1 / 60.f);
+  EXPECT_THAT(l->seen, testing::ElementsAre("pause", "resume"));
+  EXPECT_FALSE(rt.application.quitRequested());
+  backend.Inject({PlatformEvent::Type::Quit});
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(rt.application.quitRequested());
+  EXPECT_EQ(backend.framesRendered(), 3);
+
+  rt.application.OpenURL("https://example.org/privacy");
+  rt.application.OpenURL("file:///etc/passwd");  // only web addresses leave the game
+  EXPECT_THAT(backend.openedUrls(), testing::ElementsAre("https://example.org/privacy"));
+}
+
+namespace {
+struct Exit {
+  int code;
+  std::string output;
+};
+
+Exit RunProgram(const std::string& args) {
+  std::string cmd = std::string(RUNWAY_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("runway-app-" + std::to_string(::getpid()) + "-" +
+                                               std::to_string(reinterpret_cast<uintptr_t>(this)));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+};
+}  // namespace
+
+TEST(Program, HeadlessRunExitsZeroAndBadLinesExitTwo) {
+  TempDir d;
+  Exit ok = RunProgram("--headless --seconds 1 --seed 3 --data-dir " + (d.path / "data").string());
+  EXPECT_EQ(ok.code, 0) << ok.output;
+  EXPECT_TRUE(fs::exists(d.path / "data" / "runway.log"));
+
+  Exit bad = RunProgram("--headless --what");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_THAT(bad.output, testing::HasSubstr("unknown option '--what'"));
+  EXPECT_THAT(bad.output, testing::HasSubstr("usage: runway"));
+  EXPECT_EQ(RunProgram("--seconds soon").code, 2);
+
+  Exit version = RunProgram("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_THAT(version.output, testing::HasSubstr(engine::Application::Version()));
+}
+
+TEST(Program, AnUnusableDataFolderStopsAtStartAndTouchesNothing) {
+  TempDir d;
+  fs::path blocker = d.path / "not-a-folder";
+  { std::ofstream(blocker) << "keep me"; }
+  Exit r = RunProgram("--headless --seconds 1 --data-dir " + (blocker / "sub").string());
+  EXPECT_NE(r.code, 0);
+  EXPECT_THAT(r.output, testing::HasSubstr("Cannot use data folder"));
+  std::ifstream in(blocker);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "keep me");
+}
