@@ -440,6 +440,7 @@ void Runtime::Frame(float unscaledDeltaTime) {
 
   RunStarts();
   ForEachLiveComponent([](Component* c) { Guarded(c, "Update", [&] { c->Update(); }); });
+  RunHooks(FramePhase::AfterUpdate);
   tasks_.RunFramePhase();
   tweens_->Update();
   ForEachLiveComponent([](Component* c) { Guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });

@@ -4,7 +4,7 @@
 // One frame (Frame(dt)), in order:
 //   platform events and frame pumps (input, focus, pause/resume, quit; content completions, ...)
 //   fixed steps of fixedDeltaTime scaled seconds: FixedUpdate, then the fixed-step hooks (triggers)
-//   Update
+//   Update, then the after-update hooks (navigation agents)
 //   frame tasks waiting for the next frame, for time, for a condition or for another task
 //   tweens
 //   LateUpdate
@@ -43,7 +43,7 @@ class Scene {
   int buildIndex_ = -1;
 };
 
-enum class FramePhase { Events, AfterFixedStep, Render };
+enum class FramePhase { Events, AfterFixedStep, AfterUpdate, Render };
 
 class Runtime {
  public:
