@@ -1,7 +1,6 @@
 // Cost of one preference save with a save record of typical size: Set, then the crash-safe write
 // (temporary file, fsync, backup link, rename, folder fsync).
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <filesystem>

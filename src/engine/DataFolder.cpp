@@ -54,7 +54,9 @@ std::optional<DataFolder> DataFolder::Resolve(std::string_view explicitDir, cons
   if (std::string_view home = Lookup(env, "HOME"); !home.empty()) {
     return DataFolder(Absolute(home) / ".local" / "share" / "runway", "HOME");
   }
-  if (error) *error = "Cannot find a data folder: pass --data-dir DIR or set RUNWAY_DATA_DIR (HOME is not set)";
+  if (error) {
+    *error = "Cannot find a data folder: pass --data-dir DIR or set RUNWAY_DATA_DIR (HOME is not set)";
+  }
   return std::nullopt;
 }
 
@@ -86,7 +88,9 @@ bool DataFolder::Prepare(std::string* error) const {
   int writeErr = ::write(fd, "ok", 2) == 2 ? 0 : (errno ? errno : ENOSPC);
   int closeErr = ::close(fd) == 0 ? 0 : errno;
   int unlinkErr = ::unlink(probe.c_str()) == 0 ? 0 : errno;
-  if (writeErr || closeErr) return fail("cannot write a file in it: " + ErrnoText(writeErr ? writeErr : closeErr));
+  if (writeErr || closeErr) {
+    return fail("cannot write a file in it: " + ErrnoText(writeErr ? writeErr : closeErr));
+  }
   if (unlinkErr) return fail("cannot remove " + probe.string() + ": " + ErrnoText(unlinkErr));
   return true;
 }

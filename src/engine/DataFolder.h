@@ -43,7 +43,8 @@ class DataFolder {
   bool Prepare(std::string* error = nullptr) const;
 
  private:
-  DataFolder(std::filesystem::path path, std::string source) : path_(std::move(path)), source_(std::move(source)) {}
+  DataFolder(std::filesystem::path path, std::string source)
+      : path_(std::move(path)), source_(std::move(source)) {}
 
   std::filesystem::path path_;
   std::string source_;

@@ -12,11 +12,10 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -36,8 +35,8 @@ struct AtomicWriteOptions {
 
 // Returns false with the reason when any step fails; <path> is then untouched and the temporary
 // file removed. The folder must exist.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,
-                         AtomicWriteOptions options = {});
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* error = nullptr, AtomicWriteOptions options = {});
 
 // "<path><suffix>", e.g. SiblingPath(p, ".bak").
 std::filesystem::path SiblingPath(const std::filesystem::path& path, std::string_view suffix);

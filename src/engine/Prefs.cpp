@@ -1,17 +1,16 @@
 #include "engine/Prefs.h"
 
+#include <unistd.h>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -21,19 +20,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The double whose shortest text is the float's shortest text ("0.1", not "0.10000000149011612"),
-// unless that double would not read back as the same float; then the float's exact value.
-double FloatForJson(float value) {
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  double shortest = 0.0;
-  if (ec == std::errc() && std::from_chars(text, end, shortest).ec == std::errc() &&
-      std::bit_cast<std::uint32_t>(static_cast<float>(shortest)) == std::bit_cast<std::uint32_t>(value)) {
-    return shortest;
-  }
-  return static_cast<double>(value);
-}
-
 // The float a double rounds to, or empty when it would round to infinity. The shortest text of
 // FLT_MAX ("3.4028235e+38") reads as a double just above it, so the limit is the rounding midpoint.
 std::optional<float> ToFloat(double d) {
@@ -42,6 +28,20 @@ std::optional<float> ToFloat(double d) {
   if (!std::isfinite(d) || std::fabs(d) >= limit) return std::nullopt;
   if (std::fabs(d) > kMax) return d > 0 ? kMax : -kMax;
   return static_cast<float>(d);
+}
+
+// The double whose shortest text is the float's shortest text ("0.1", not "0.10000000149011612"),
+// unless that double would not read back as the same float; then the float's exact value.
+double FloatForJson(float value) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  double shortest = 0.0;
+  if (ec != std::errc() || std::from_chars(text, end, shortest).ec != std::errc()) {
+    return static_cast<double>(value);
+  }
+  std::optional<float> back = ToFloat(shortest);
+  bool same = back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value);
+  return same ? shortest : static_cast<double>(value);
 }
 
 std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
@@ -60,7 +60,9 @@ FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
   std::string error;
   std::optional<Json> json = ReadJsonFile(file, &error);
   if (!json) return {FileState::Bad, error};
-  if (!json->is_object()) return {FileState::Bad, file.string() + ": not a JSON object but " + json->type_name()};
+  if (!json->is_object()) {
+    return {FileState::Bad, file.string() + ": not a JSON object but " + json->type_name()};
+  }
 
   out.clear();
   for (const auto& [key, value] : json->items()) {
@@ -100,7 +102,8 @@ FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
 // Moves a bad file out of the way under a name nothing else uses; it is kept for a person to inspect.
 // Returns the new name, or empty with the reason.
 std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file, std::string* reason) {
-  const std::string stem = file.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  const std::string stem =
+      file.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::filesystem::path target = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
     std::error_code ec;
@@ -108,7 +111,8 @@ std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file,
     // link() refuses to replace an existing name, which rename() would do silently.
     if (::link(file.c_str(), target.c_str()) == 0) {
       if (::unlink(file.c_str()) != 0) {
-        *reason = "removing " + file.string() + " after linking failed: " + std::generic_category().message(errno);
+        *reason =
+            "removing " + file.string() + " after linking failed: " + std::generic_category().message(errno);
         return std::nullopt;
       }
       return target;
@@ -193,7 +197,9 @@ void PreferenceStore::Put(std::string_view key, Value value) {
   ++changes_;
 }
 
-void PreferenceStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  Put(key, std::string(value));
+}
 void PreferenceStore::SetInt(std::string_view key, std::int32_t value) { Put(key, value); }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {

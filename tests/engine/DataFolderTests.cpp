@@ -1,10 +1,8 @@
-#include "engine/DataFolder.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include "PrefsTestSupport.h"
+#include "engine/DataFolder.h"
 
 namespace engine {
 namespace {
@@ -40,18 +38,25 @@ const DataFolderEnv kAll = {{"RUNWAY_DATA_DIR", "/env/data"}, {"XDG_DATA_HOME", 
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DataFolderResolveTest,
-    ::testing::Values(
-        ResolveCase{"FlagWins", "/flag/dir", kAll, "/flag/dir", "--data-dir"},
-        ResolveCase{"EnvironmentVariable", "", kAll, "/env/data", "RUNWAY_DATA_DIR"},
-        ResolveCase{"XdgDataHome", "", {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}}, "/xdg/runway",
-                    "XDG_DATA_HOME"},
-        ResolveCase{"Home", "", {{"HOME", "/home/p"}}, "/home/p/.local/share/runway", "HOME"},
-        ResolveCase{"EmptyValuesCountAsUnset", "",
-                    {{"RUNWAY_DATA_DIR", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
-                    "/home/p/.local/share/runway", "HOME"},
-        ResolveCase{"RelativeXdgIsIgnored", "", {{"XDG_DATA_HOME", "rel/xdg"}, {"HOME", "/home/p"}},
-                    "/home/p/.local/share/runway", "HOME"},
-        ResolveCase{"PathIsNormalised", "/flag//a/../dir/", {}, "/flag/dir", "--data-dir"}),
+    ::testing::Values(ResolveCase{"FlagWins", "/flag/dir", kAll, "/flag/dir", "--data-dir"},
+                      ResolveCase{"EnvironmentVariable", "", kAll, "/env/data", "RUNWAY_DATA_DIR"},
+                      ResolveCase{"XdgDataHome",
+                                  "",
+                                  {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/p"}},
+                                  "/xdg/runway",
+                                  "XDG_DATA_HOME"},
+                      ResolveCase{"Home", "", {{"HOME", "/home/p"}}, "/home/p/.local/share/runway", "HOME"},
+                      ResolveCase{"EmptyValuesCountAsUnset",
+                                  "",
+                                  {{"RUNWAY_DATA_DIR", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
+                                  "/home/p/.local/share/runway",
+                                  "HOME"},
+                      ResolveCase{"RelativeXdgIsIgnored",
+                                  "",
+                                  {{"XDG_DATA_HOME", "rel/xdg"}, {"HOME", "/home/p"}},
+                                  "/home/p/.local/share/runway",
+                                  "HOME"},
+                      ResolveCase{"PathIsNormalised", "/flag//a/../dir/", {}, "/flag/dir", "--data-dir"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataFolderResolve, RelativeFlagIsAnchoredAtTheWorkingDirectory) {
@@ -119,28 +124,32 @@ TEST_P(DataFolderUnusableTest, FailsWithPathAndReasonAndTouchesNothing) {
   EXPECT_EQ(ReadText(dir / "keep.txt"), "player data");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Situations, DataFolderUnusableTest,
-    ::testing::Values(
-        UnusableCase{"ParentIsAFile", [](const std::filesystem::path& root) { return root / "keep.txt" / "data"; },
-                     "Not a directory", false},
-        UnusableCase{"PathIsAFile", [](const std::filesystem::path& root) { return root / "keep.txt"; },
-                     "not a folder", false},
-        UnusableCase{"ReadOnlyFolder",
-                     [](const std::filesystem::path& root) {
-                       std::filesystem::create_directory(root / "ro");
-                       ::chmod((root / "ro").c_str(), 0500);
-                       return root / "ro";
-                     },
-                     "Permission denied", true},
-        UnusableCase{"ReadOnlyParent",
-                     [](const std::filesystem::path& root) {
-                       std::filesystem::create_directory(root / "ro");
-                       ::chmod((root / "ro").c_str(), 0500);
-                       return root / "ro" / "data";
-                     },
-                     "Permission denied", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Situations, DataFolderUnusableTest,
+                         ::testing::Values(UnusableCase{"ParentIsAFile",
+                                                        [](const std::filesystem::path& root) {
+                                                          return root / "keep.txt" / "data";
+                                                        },
+                                                        "Not a directory", false},
+                                           UnusableCase{"PathIsAFile",
+                                                        [](const std::filesystem::path& root) {
+                                                          return root / "keep.txt";
+                                                        },
+                                                        "not a folder", false},
+                                           UnusableCase{"ReadOnlyFolder",
+                                                        [](const std::filesystem::path& root) {
+                                                          std::filesystem::create_directory(root / "ro");
+                                                          ::chmod((root / "ro").c_str(), 0500);
+                                                          return root / "ro";
+                                                        },
+                                                        "Permission denied", true},
+                                           UnusableCase{"ReadOnlyParent",
+                                                        [](const std::filesystem::path& root) {
+                                                          std::filesystem::create_directory(root / "ro");
+                                                          ::chmod((root / "ro").c_str(), 0500);
+                                                          return root / "ro" / "data";
+                                                        },
+                                                        "Permission denied", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

@@ -1,10 +1,9 @@
-#include "engine/Json.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "PrefsTestSupport.h"
+#include "engine/Json.h"
 
 namespace engine {
 namespace {
@@ -33,8 +32,7 @@ TEST_P(JsonParseTest, ParsesOrExplains) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, JsonParseTest,
                          ::testing::Values(ParseCase{"Object", R"({"a": [1, 2.5, "x"]})", true},
-                                           ParseCase{"Scalar", "42", true},
-                                           ParseCase{"Empty", "", false},
+                                           ParseCase{"Scalar", "42", true}, ParseCase{"Empty", "", false},
                                            ParseCase{"Truncated", R"({"a": [1, 2)", false},
                                            ParseCase{"TrailingGarbage", "{} x", false},
                                            ParseCase{"BadUtf8", "\"\xff\xfe\"", false}),

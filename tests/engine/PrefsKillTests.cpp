@@ -1,10 +1,9 @@
 // Kills a process in the middle of saving, hundreds of times, and checks the next run always finds
 // one complete value.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -78,7 +77,8 @@ void KillRepeatedly(int rounds, const std::function<void(const ReadyFn&)>& saveL
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_EQ(got, 1) << "round " << round << ": the child ended before its first save, status " << status;
-    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child exited with " << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child exited with "
+                                     << WEXITSTATUS(status);
     check(round);
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -118,8 +118,8 @@ TEST_P(PrefsKillTest, KilledWhileSavingLeavesOneCompleteValue) {
     PreferenceStore store;
     ASSERT_EQ(store.Load(dir->Path()), PrefsLoadResult::Loaded) << "round " << round;
     std::string value = store.GetString("blob");
-    ASSERT_TRUE(value == a || value == b) << "round " << round << ": " << value.size() << " bytes, starting "
-                                          << value.substr(0, 8);
+    ASSERT_TRUE(value == a || value == b)
+        << "round " << round << ": " << value.size() << " bytes, starting " << value.substr(0, 8);
     (value == a ? seenA : seenB)++;
     ASSERT_TRUE(log.Lines().empty()) << "round " << round << ": " << log.Lines()[0].text;
   };
@@ -156,7 +156,8 @@ TEST_P(PrefsKillTest, KilledWhileWritingAtomicallyLeavesOneCompleteFile) {
 // free, so the kills land anywhere in the sequence of writes and renames. Each round costs a fork,
 // which is slow under the sanitizers, hence fewer rounds on the disk.
 INSTANTIATE_TEST_SUITE_P(Places, PrefsKillTest,
-                         ::testing::Values(KillPlace{"Memory", "/dev/shm", 300, 200}, KillPlace{"Disk", "", 60, 40}),
+                         ::testing::Values(KillPlace{"Memory", "/dev/shm", 300, 200},
+                                           KillPlace{"Disk", "", 60, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

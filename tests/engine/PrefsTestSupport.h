@@ -55,7 +55,8 @@ inline std::string ReadText(const std::filesystem::path& path) {
 }
 
 // Names in `folder` that start with `prefix`, sorted.
-inline std::vector<std::string> NamesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
+inline std::vector<std::string> NamesStartingWith(const std::filesystem::path& folder,
+                                                  const std::string& prefix) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {

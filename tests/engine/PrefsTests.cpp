@@ -1,10 +1,7 @@
-#include "engine/Prefs.h"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,13 +11,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "PrefsTestSupport.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 
 namespace engine {
 namespace {
@@ -61,13 +58,18 @@ class PrefsTest : public ::testing::Test {
 };
 
 TEST_F(PrefsTest, EveryTypeSurvivesAFreshStore) {
-  const std::vector<std::string> strings = {"", "plain", "Tiếng Việt", "\xF0\x9F\x91\x97 runway",
-                                            std::string("nul\0inside", 10), "\"quotes\" and \\ and \n",
+  const std::vector<std::string> strings = {"",
+                                            "plain",
+                                            "Tiếng Việt",
+                                            "\xF0\x9F\x91\x97 runway",
+                                            std::string("nul\0inside", 10),
+                                            "\"quotes\" and \\ and \n",
                                             std::string(50 * 1024, 'x')};
-  const std::vector<std::int32_t> ints = {0, 1, -1, 42, std::numeric_limits<std::int32_t>::min(),
-                                          std::numeric_limits<std::int32_t>::max()};
-  const std::vector<float> floats = {0.0f, -0.0f, 1.0f, 0.1f,    0.75f,   -123.456f, 16777216.0f, 1e20f,
-                                     FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min()};
+  const std::vector<std::int32_t> ints = {
+      0, 1, -1, 42, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+  const std::vector<float> floats = {
+      0.0f,        -0.0f, 1.0f,    0.1f,     0.75f,   -123.456f,
+      16777216.0f, 1e20f, FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min()};
   {
     PreferenceStore store;
     EXPECT_EQ(store.Load(dir.Path()), PrefsLoadResult::NoFile);
@@ -77,7 +79,8 @@ TEST_F(PrefsTest, EveryTypeSurvivesAFreshStore) {
     ASSERT_TRUE(store.Save());
   }
   auto store = Fresh();
-  for (size_t i = 0; i < strings.size(); ++i) EXPECT_EQ(store->GetString("s" + std::to_string(i), "?"), strings[i]);
+  for (size_t i = 0; i < strings.size(); ++i)
+    EXPECT_EQ(store->GetString("s" + std::to_string(i), "?"), strings[i]);
   for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(store->GetInt("i" + std::to_string(i), 7), ints[i]);
   for (size_t i = 0; i < floats.size(); ++i) {
     float got = store->GetFloat("f" + std::to_string(i), 7.0f);
@@ -135,21 +138,36 @@ TEST_F(PrefsTest, FileIsOneReadableObjectWhoseNumbersKeepTheirType) {
 TEST_F(PrefsTest, MissingKeysAndOtherTypesGiveTheDefault) {
   PreferenceStore store;
   store.Load(dir.Path());
-  store.SetString("s", "text");
+  store.SetString("s", "3");
   store.SetInt("i", 3);
-  store.SetFloat("f", 2.5f);
-  for (const char* key : {"s", "i", "f", "missing"}) {
-    SCOPED_TRACE(key);
-    std::string_view k = key;
-    if (k != "s") {
-      EXPECT_EQ(store.GetString(key, "dflt"), "dflt");
+  store.SetFloat("f", 3.0f);  // integral, so its file form must still say float
+  ASSERT_TRUE(store.Save());
+
+  auto expectTypesKept = [](const PreferenceStore& prefs) {
+    EXPECT_EQ(prefs.GetString("s", "dflt"), "3");
+    EXPECT_EQ(prefs.GetInt("i", -9), 3);
+    EXPECT_EQ(prefs.GetFloat("f", -9.5f), 3.0f);
+    for (const char* key : {"s", "i", "f", "missing"}) {
+      SCOPED_TRACE(key);
+      std::string_view k = key;
+      if (k != "s") {
+        EXPECT_EQ(prefs.GetString(key, "dflt"), "dflt");
+      }
+      if (k != "i") {
+        EXPECT_EQ(prefs.GetInt(key, -9), -9);
+      }
+      if (k != "f") {
+        EXPECT_EQ(prefs.GetFloat(key, -9.5f), -9.5f);
+      }
     }
-    if (k != "i") {
-      EXPECT_EQ(store.GetInt(key, -9), -9);
-    }
-    if (k != "f") {
-      EXPECT_EQ(store.GetFloat(key, -9.5f), -9.5f);
-    }
+  };
+  {
+    SCOPED_TRACE("in memory");
+    expectTypesKept(store);
+  }
+  {
+    SCOPED_TRACE("reloaded");
+    expectTypesKept(*Fresh());
   }
   EXPECT_EQ(store.GetString("missing"), "");
   EXPECT_EQ(store.GetInt("missing"), 0);
@@ -201,11 +219,15 @@ TEST_F(PrefsTest, NonFiniteFloatsAreRefused) {
 TEST_F(PrefsTest, InvalidUtf8IsSavedAsReplacementCharacters) {
   PreferenceStore store;
   store.Load(dir.Path());
-  store.SetString("name", "ab\xff" "cd");
+  store.SetString("name",
+                  "ab\xff"
+                  "cd");
   store.SetString("good", "ok");
   ASSERT_TRUE(store.Save());
   auto loaded = Fresh();
-  EXPECT_EQ(loaded->GetString("name"), "ab\xEF\xBF\xBD" "cd");
+  EXPECT_EQ(loaded->GetString("name"),
+            "ab\xEF\xBF\xBD"
+            "cd");
   EXPECT_EQ(loaded->GetString("good"), "ok");
 }
 
@@ -256,17 +278,16 @@ TEST_P(PrefsBadFileTest, IsKeptAsideAndTheBackupLoads) {
   EXPECT_EQ(ReadText(dir / aside[0]), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, PrefsBadFileTest,
-    ::testing::Values(BadFileCase{"Garbage", std::string("\x00\x13gar\xff" "bage", 10)},
-                      BadFileCase{"Truncated", "{\n  \"key\": \"good-n"},
-                      BadFileCase{"Empty", ""},
-                      BadFileCase{"Whitespace", "  \n"},
-                      BadFileCase{"Array", "[\"key\", \"good-new\"]"},
-                      BadFileCase{"String", "\"good-new\""},
-                      BadFileCase{"Null", "null"},
-                      BadFileCase{"TwoDocuments", "{\"key\": \"a\"}{\"key\": \"b\"}"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest,
+                         ::testing::Values(BadFileCase{"Garbage", std::string("\x00\x13gar\xff"
+                                                                              "bage",
+                                                                              10)},
+                                           BadFileCase{"Truncated", "{\n  \"key\": \"good-n"},
+                                           BadFileCase{"Empty", ""}, BadFileCase{"Whitespace", "  \n"},
+                                           BadFileCase{"Array", "[\"key\", \"good-new\"]"},
+                                           BadFileCase{"String", "\"good-new\""}, BadFileCase{"Null", "null"},
+                                           BadFileCase{"TwoDocuments", "{\"key\": \"a\"}{\"key\": \"b\"}"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, MembersOfOtherTypesAreSkippedAndTheRestLoads) {
   WriteText(File(), R"({"arr": [1], "obj": {"x": 1}, "nul": null, "flag": true, "big": 5000000000,
@@ -361,34 +382,35 @@ TEST_P(PrefsSaveFailureTest, ReturnsFalseAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, PrefsSaveFailureTest,
-    ::testing::Values(
-        SaveFailureCase{"TemporaryNameTaken",
-                        [](const std::filesystem::path& folder) -> std::function<void()> {
-                          std::filesystem::create_directories(folder / "prefs.json.tmp" / "x");
-                          return [folder] { std::filesystem::remove_all(folder / "prefs.json.tmp"); };
-                        },
-                        "Is a directory", false},
-        // A file size limit fails the write the way a full disk does, and stops root as well.
-        SaveFailureCase{"DiskFull",
-                        [](const std::filesystem::path&) -> std::function<void()> {
-                          rlimit old{};
-                          ::getrlimit(RLIMIT_FSIZE, &old);
-                          rlimit small = old;
-                          small.rlim_cur = 16 * 1024;
-                          auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-                          ::setrlimit(RLIMIT_FSIZE, &small);
-                          return [old, oldHandler] {
-                            ::setrlimit(RLIMIT_FSIZE, &old);
-                            ::signal(SIGXFSZ, oldHandler);
-                          };
-                        },
-                        "File too large", false},
-        SaveFailureCase{"ReadOnlyFolder",
-                        [](const std::filesystem::path& folder) -> std::function<void()> {
-                          ::chmod(folder.c_str(), 0500);
-                          return [folder] { ::chmod(folder.c_str(), 0700); };
-                        },
-                        "Permission denied", true}),
+    ::testing::Values(SaveFailureCase{"TemporaryNameTaken",
+                                      [](const std::filesystem::path& folder) -> std::function<void()> {
+                                        std::filesystem::create_directories(folder / "prefs.json.tmp" / "x");
+                                        return [folder] {
+                                          std::filesystem::remove_all(folder / "prefs.json.tmp");
+                                        };
+                                      },
+                                      "Is a directory", false},
+                      // A file size limit fails the write the way a full disk does, and stops root as well.
+                      SaveFailureCase{"DiskFull",
+                                      [](const std::filesystem::path&) -> std::function<void()> {
+                                        rlimit old{};
+                                        ::getrlimit(RLIMIT_FSIZE, &old);
+                                        rlimit small = old;
+                                        small.rlim_cur = 16 * 1024;
+                                        auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+                                        ::setrlimit(RLIMIT_FSIZE, &small);
+                                        return [old, oldHandler] {
+                                          ::setrlimit(RLIMIT_FSIZE, &old);
+                                          ::signal(SIGXFSZ, oldHandler);
+                                        };
+                                      },
+                                      "File too large", false},
+                      SaveFailureCase{"ReadOnlyFolder",
+                                      [](const std::filesystem::path& folder) -> std::function<void()> {
+                                        ::chmod(folder.c_str(), 0500);
+                                        return [folder] { ::chmod(folder.c_str(), 0700); };
+                                      },
+                                      "Permission denied", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, SavingOnAWorkerWhileTheMainThreadSets) {
