@@ -77,6 +77,7 @@ TaskHandle TaskScheduler::Start(Component* owner, Task task) {
   r->leaf = r->root;
   r->state = std::make_shared<TaskState>();
   r->state->record = r;
+  r->ownerSlot = owner->tasks_.size();
   owner->tasks_.push_back(r);
   records_.push_back(std::move(rec));
   TaskHandle handle(r->state);
@@ -137,7 +138,11 @@ void TaskScheduler::Finish(detail::TaskRecord* r) {
   r->state->record = nullptr;
   if (r->owner) {
     auto& list = r->owner->tasks_;
-    list.erase(std::remove(list.begin(), list.end(), r), list.end());
+    if (r->ownerSlot < list.size() && list[r->ownerSlot] == r) {
+      list[r->ownerSlot] = list.back();
+      list[r->ownerSlot]->ownerSlot = r->ownerSlot;
+      list.pop_back();
+    }
   }
   auto root = std::exchange(r->root, {});
   r->predicate = nullptr;

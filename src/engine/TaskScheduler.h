@@ -29,6 +29,7 @@ struct TaskRecord {
   std::function<bool()> predicate;
   std::shared_ptr<TaskState> awaited;
   bool running = false;
+  size_t ownerSlot = 0;  // index in the owner's task list, for constant-time removal
 };
 
 }  // namespace detail

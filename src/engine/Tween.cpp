@@ -1,6 +1,7 @@
 #include "engine/Tween.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tweeny/easing.h>
 
 #include "engine/Log.h"
@@ -43,7 +44,7 @@ struct TweenData {
   Ease ease = Ease::Default;
   bool unscaled = false;
   bool begun = false;
-  bool fresh = true;  // created this frame
+  int bornFrame = 0;  // frame count when made: made during a frame, it waits for the next one
   bool dead = false;
 };
 }  // namespace detail
@@ -99,6 +100,7 @@ TweenManager::TweenManager(Runtime& runtime) : runtime_(runtime) {}
 TweenManager::~TweenManager() = default;
 
 Tween TweenManager::Add(std::shared_ptr<detail::TweenData> d) {
+  d->bornFrame = runtime_.time.frameCount;
   tweens_.push_back(d);
   return Tween(std::move(d));
 }
@@ -159,6 +161,7 @@ Tween TweenManager::ToRotation(std::function<Quaternion()> get, std::function<vo
 
 int TweenManager::Kill(const void* target, bool complete) {
   int n = 0;
+  if (!target) return 0;
   for (size_t i = 0; i < tweens_.size(); ++i) {
     auto d = tweens_[i];
     if (d->dead || d->target != target) continue;
@@ -203,6 +206,8 @@ void TweenManager::Step(detail::TweenData& d, float dt) {
     }
     d.elapsed = d.duration > 0 ? d.elapsed - d.duration : 0;
     if (d.duration <= 0) return;  // an endless zero-length tween must not spin
+    // Nor an endless tiny one: subtracting its duration may not even change a long step's time.
+    if (d.loops < 0 && d.elapsed >= d.duration) d.elapsed = std::fmod(d.elapsed, d.duration);
   }
 }
 
@@ -216,8 +221,7 @@ void TweenManager::Update() {
       d->dead = true;
       continue;
     }
-    if (d->fresh) {
-      d->fresh = false;
+    if (d->bornFrame == t.frameCount) {
       if (d->delayLeft <= 0 && !d->begun) {
         d->begun = true;
         d->begin();
@@ -229,6 +233,9 @@ void TweenManager::Update() {
     } catch (const std::exception& e) {
       d->dead = true;
       Log::Error(std::string("A tween callback threw: ") + e.what());
+    } catch (...) {
+      d->dead = true;
+      Log::Error("A tween callback threw");
     }
   }
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](auto& d) { return d->dead; }), tweens_.end());

@@ -69,7 +69,7 @@ class TweenManager {
   Tween ToRotation(std::function<Quaternion()> get, std::function<void(const Quaternion&)> set, Vector3 endEuler,
                    float duration, RotateMode mode, const Object* owner, const void* target);
 
-  // Kills every tween of this target; returns how many.
+  // Kills every tween of this target; returns how many. A null target names nothing.
   int Kill(const void* target, bool complete = false);
   void KillAll();
   int Count() const;
@@ -81,7 +81,6 @@ class TweenManager {
   void Step(detail::TweenData& d, float dt);
   Runtime& runtime_;
   std::vector<std::shared_ptr<detail::TweenData>> tweens_;
-  bool updating_ = false;
 };
 
 // The usual calls on a transform (target key: the transform).

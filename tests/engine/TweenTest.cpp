@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
@@ -81,8 +82,8 @@ TEST_F(TweenTest, AxisMovesChangeOnlyTheirAxis) {
     bool local;
   };
   const Case cases[] = {
-      {"DOMoveX", DOMoveX, 0, false},           {"DOMoveY", DOMoveY, 1, false},
-      {"DOMoveZ", DOMoveZ, 2, false},           {"DOLocalMoveX", DOLocalMoveX, 0, true},
+      {"DOMoveX", DOMoveX, 0, false},          {"DOMoveY", DOMoveY, 1, false},
+      {"DOMoveZ", DOMoveZ, 2, false},          {"DOLocalMoveX", DOLocalMoveX, 0, true},
       {"DOLocalMoveY", DOLocalMoveY, 1, true}, {"DOLocalMoveZ", DOLocalMoveZ, 2, true},
   };
   for (const Case& c : cases) {
@@ -128,9 +129,12 @@ TEST_F(TweenTest, ToColorAndToFloatDriveAnyValue) {
   Color color{0, 0, 0, 1};
   float alpha = 1;
   rt.tweens()
-      .ToColor([&] { return color; }, [&](const Color& c) { color = c; }, Color{1, 0.5f, 0, 0}, 1, nullptr, &color)
+      .ToColor([&] { return color; }, [&](const Color& c) { color = c; }, Color{1, 0.5f, 0, 0}, 1, nullptr,
+               &color)
       .SetEase(Ease::Linear);
-  rt.tweens().ToFloat([&] { return alpha; }, [&](float v) { alpha = v; }, 0, 1, nullptr, &alpha).SetEase(Ease::Linear);
+  rt.tweens()
+      .ToFloat([&] { return alpha; }, [&](float v) { alpha = v; }, 0, 1, nullptr, &alpha)
+      .SetEase(Ease::Linear);
   Frames(2);
   EXPECT_FLOAT_EQ(color.r, 0.5f);
   EXPECT_FLOAT_EQ(color.g, 0.25f);
@@ -162,7 +166,7 @@ TEST_F(TweenTest, FastRotationTakesTheShortestWay) {
     Vector3 from, to, quarter, half;
   };
   const Case cases[] = {
-      {{0, 350, 0}, {0, 10, 0}, {0, 355, 0}, {0, 0, 0}},     // across 0, not back through 180
+      {{0, 350, 0}, {0, 10, 0}, {0, 355, 0}, {0, 0, 0}},  // across 0, not back through 180
       {{0, 10, 0}, {0, 350, 0}, {0, 5, 0}, {0, 0, 0}},
       {{0, 0, 0}, {0, 0, 270}, {0, 0, -22.5f}, {0, 0, -45}},  // 270 is nearer as -90
       {{20, 0, 0}, {340, 0, 0}, {10, 0, 0}, {0, 0, 0}},
@@ -196,17 +200,18 @@ TEST_F(TweenTest, WorldAndLocalRotationsUnderATurnedParent) {
 
 TEST_F(TweenTest, BeyondThreeSixtyTurnsThroughEveryAngle) {
   struct Case {
-    Vector3 to;
+    Vector3 from, to;
     std::vector<Vector3> quarters;  // after each quarter of the duration
   };
   const Case cases[] = {
-      {{0, 0, 360}, {{0, 0, 90}, {0, 0, 180}, {0, 0, 270}, {0, 0, 0}}},
-      {{0, 270, 0}, {{0, 67.5f, 0}, {0, 135, 0}, {0, 202.5f, 0}, {0, 270, 0}}},  // the long way, as asked
-      {{0, -120, 0}, {{0, -30, 0}, {0, -60, 0}, {0, -90, 0}, {0, -120, 0}}},
+      {{0, 0, 0}, {0, 0, 360}, {{0, 0, 90}, {0, 0, 180}, {0, 0, 270}, {0, 0, 0}}},
+      {{0, 0, 0}, {0, 270, 0}, {{0, 67.5f, 0}, {0, 135, 0}, {0, 202.5f, 0}, {0, 270, 0}}},  // the long way
+      {{0, 0, 0}, {0, -120, 0}, {{0, -30, 0}, {0, -60, 0}, {0, -90, 0}, {0, -120, 0}}},
+      {{0, 90, 0}, {0, 450, 0}, {{0, 180, 0}, {0, 270, 0}, {0, 0, 0}, {0, 90, 0}}},  // once around from 90
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "to " << c.to.x << "," << c.to.y << "," << c.to.z);
-    tr.SetLocalRotation(math::Identity());
+    tr.SetLocalEulerAngles(c.from);
     DOLocalRotate(tr, c.to, 1, RotateMode::FastBeyond360).SetEase(Ease::Linear);
     for (size_t i = 0; i < c.quarters.size(); ++i) {
       Frames(1);
@@ -303,7 +308,8 @@ TEST_F(TweenTest, AdvancesFromTheFrameAfterItsCreation) {
       case Where::CompletionCallback: DOVirtualFloat(r, 0, 1, 0, nullptr).OnComplete(start); break;
     }
     while (createdIn < 0 || r.time.frameCount == createdIn) r.Frame(kStep);
-    EXPECT_FLOAT_EQ(t.position().x, 0.25f) << "after frame " << r.time.frameCount << ", made in " << createdIn;
+    EXPECT_FLOAT_EQ(t.position().x, 0.25f)
+        << "after frame " << r.time.frameCount << ", made in " << createdIn;
     r.Frame(kStep);
     EXPECT_FLOAT_EQ(t.position().x, 0.5f);
   }
@@ -354,7 +360,7 @@ TEST_F(TweenTest, LoopsRestartFromTheStartAndCompleteOnce) {
     }
   }
   EXPECT_THAT(xs, Pointwise(FloatNear(1e-4f), std::vector<float>{2.5f, 5, 7.5f, 0, 2.5f, 5, 7.5f, 0, 2.5f, 5,
-                                                                   7.5f, 10, 10, 10}));
+                                                                 7.5f, 10, 10, 10}));
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(t.IsActive());
 }
@@ -387,9 +393,9 @@ TEST_F(TweenTest, ZeroAndTinyDurationsNeverSpin) {
     Runtime r(1);
     float v = -1;
     int completions = 0;
-    Tween t = DOVirtualFloat(r, 0, 1, c.duration, [&](float x) { v = x; })
-                  .SetLoops(c.loops)
-                  .OnComplete([&] { ++completions; });
+    Tween t = DOVirtualFloat(r, 0, 1, c.duration, [&](float x) { v = x; }).SetLoops(c.loops).OnComplete([&] {
+      ++completions;
+    });
     for (int i = 0; i < 3; ++i) r.Frame(1.0f / 60);
     EXPECT_GE(v, 0);
     EXPECT_LE(v, 1);
@@ -420,7 +426,7 @@ TEST_F(TweenTest, CompletionRunsOnceAndMayStartOrKillTweens) {
   Frames(1);  // the first tween completes here
   EXPECT_EQ(completions, 1);
   EXPECT_FLOAT_EQ(third.position().z, thirdZ);  // killed before its step in this frame
-  EXPECT_GT(other.position().y, otherY);         // stepped before the callback killed it
+  EXPECT_GT(other.position().y, otherY);        // stepped before the callback killed it
   otherY = other.position().y;
   Frames(4);
   EXPECT_EQ(completions, 1);
@@ -462,8 +468,8 @@ TEST_F(TweenTest, ScaledTweensFollowTheTimeScaleAndUnscaledOnesDoNot) {
     float progress;  // after four quarter-second frames of a one-second linear tween
   };
   const Case cases[] = {
-      {false, 1, 0, 1},    {false, 0.5f, 0, 0.5f}, {false, 0, 0, 0},
-      {true, 0, 0, 1},     {true, 0.5f, 0, 1},     {false, 0, 0.5f, 0},  // a scaled delay is held too
+      {false, 1, 0, 1},      {false, 0.5f, 0, 0.5f}, {false, 0, 0, 0},
+      {true, 0, 0, 1},       {true, 0.5f, 0, 1},     {false, 0, 0.5f, 0},  // a scaled delay is held too
       {true, 0, 0.5f, 0.5f},
   };
   for (const Case& c : cases) {
@@ -472,7 +478,10 @@ TEST_F(TweenTest, ScaledTweensFollowTheTimeScaleAndUnscaledOnesDoNot) {
     Runtime r(1);
     r.time.timeScale = c.timeScale;
     float v = 0;
-    DOVirtualFloat(r, 0, 1, 1, [&](float x) { v = x; }).SetEase(Ease::Linear).SetUpdate(c.unscaled).SetDelay(c.delay);
+    DOVirtualFloat(r, 0, 1, 1, [&](float x) { v = x; })
+        .SetEase(Ease::Linear)
+        .SetUpdate(c.unscaled)
+        .SetDelay(c.delay);
     for (int i = 0; i < 4; ++i) r.Frame(kStep);
     EXPECT_FLOAT_EQ(v, c.progress);
   }
@@ -561,7 +570,9 @@ TEST_F(TweenTest, DestroyedObjectsEndTheirTweensSilently) {
   auto count = [&] { ++completions; };
   DOMove(child, {5, 5, 5}, 1).OnComplete(count);
   Tween rotation = DORotate(child, {0, 90, 0}, 1).SetLoops(-1).OnComplete(count);
-  Tween virt = DOVirtualFloat(rt, 0, 1, 1, [&](float) { ++calls; }, owner).OnComplete(count);
+  Tween virt = DOVirtualFloat(
+                   rt, 0, 1, 1, [&](float) { ++calls; }, owner)
+                   .OnComplete(count);
   Frames(1);
   rt.Destroy(parent);  // the child goes with it
   rt.Destroy(owner);   // a component owner is enough
