@@ -1,0 +1,13 @@
+// Marks its scene object to survive scene loads as soon as it is created.
+#pragma once
+
+#include "engine/Runtime.h"
+
+namespace Vemko::Utilities {
+
+class KeepAcrossScenes : public engine::Component {
+ protected:
+  void Awake() override { runtime().DontDestroyOnLoad(gameObject()); }
+};
+
+}  // namespace Vemko::Utilities

@@ -1,0 +1,145 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/TextTarget.h"
+#include "services/EnvironmentInfo.h"
+#include "services/GameSettings.h"
+#include "services/JsonUtils.h"
+
+namespace fs = std::filesystem;
+using namespace Vemko;
+using engine::LogLevel;
+using engine::TestLogSink;
+
+namespace {
+struct SettingsFixture : testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("runway-settings-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+  engine::Runtime rt{1};
+  Utilities::ServiceRuntime::Scope scope{rt};
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    rt.application.persistentDataPath = dir.string();
+    GameSettings::ResetInstance();
+    BuildSettings::ResetInstance();
+  }
+  void TearDown() override {
+    GameSettings::ResetInstance();
+    BuildSettings::ResetInstance();
+    fs::remove_all(dir);
+  }
+  void Write(const std::string& text) { std::ofstream(dir / "GameSettings.json") << text; }
+  std::string Read() {
+    std::ifstream in(dir / "GameSettings.json");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+}  // namespace
+
+TEST_F(SettingsFixture, PackagedDefaultsWithoutAFileAndEveryFieldSavedInDeclarationOrder) {
+  TestLogSink log;
+  GameSettings* s = GameSettings::Instance();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->inter_ad_countdown, 20);
+  EXPECT_EQ(s->gameplay_countdown, 150);
+  EXPECT_TRUE(s->is_require_internet);
+  EXPECT_FALSE(s->show_rate_off_country);
+  EXPECT_TRUE(log.Contains("GameSettings:OnEnable"));
+  EXPECT_TRUE(log.Contains("LoadFromPersistentData: File not found "));
+  EXPECT_FALSE(fs::exists(dir / "GameSettings.json"));
+
+  ASSERT_TRUE(s->SaveToPersistentData());
+  auto doc = nlohmann::ordered_json::parse(Read());
+  std::vector<std::string> keys;
+  for (auto& [k, v] : doc.items()) keys.push_back(k);
+  ASSERT_EQ(keys.size(), 34u);
+  EXPECT_EQ(keys.front(), "inter_ad_countdown");
+  EXPECT_EQ(keys[9], "open_ad_id");
+  EXPECT_EQ(keys.back(), "level_show_btn_xmas");
+  EXPECT_TRUE(doc["enable_open_ad"].is_boolean());
+  EXPECT_TRUE(doc["mrec_ad_id"].is_string());
+  EXPECT_TRUE(log.Contains("SaveToPersistentData: Save to file \"" + (dir / "GameSettings.json").string() + "\""));
+}
+
+TEST_F(SettingsFixture, AFreshRunRestoresEveryFieldAndAPartialFileChangesOnlyItsKeys) {
+  GameSettings* s = GameSettings::Instance();
+  s->inter_ad_countdown = 33;
+  s->open_ad_id = "ca-app-open";
+  s->enable_xmas_event = false;
+  s->SaveToPersistentData();
+  GameSettings::ResetInstance();
+  GameSettings* again = GameSettings::Instance();
+  EXPECT_EQ(again->inter_ad_countdown, 33);
+  EXPECT_EQ(again->open_ad_id, "ca-app-open");
+  EXPECT_FALSE(again->enable_xmas_event);
+
+  Write(R"({"gameplay_countdown": 90, "unknown_key": 5})");
+  GameSettings::ResetInstance();
+  GameSettings* partial = GameSettings::Instance();
+  EXPECT_EQ(partial->gameplay_countdown, 90);
+  EXPECT_EQ(partial->inter_ad_countdown, 20);  // packaged value
+}
+
+TEST_F(SettingsFixture, ValuesThatDoNotFitAreLoggedAndLeaveTheirFields) {
+  TestLogSink log;
+  std::string longText(5000, 'x');
+  Write(R"({"inter_ad_countdown": "twenty", "gameplay_countdown": 4294967296, "enable_open_ad": 1,
+            "open_ad_id": ")" + longText + R"(", "top1_reward": 2.5, "player_default_gold": 250})");
+  GameSettings* s = GameSettings::Instance();
+  EXPECT_EQ(s->inter_ad_countdown, 20);
+  EXPECT_EQ(s->gameplay_countdown, 150);
+  EXPECT_TRUE(s->enable_open_ad);
+  EXPECT_EQ(s->open_ad_id, "");
+  EXPECT_EQ(s->top1_reward, 150);
+  EXPECT_EQ(s->player_default_gold, 250);  // the good one still loads
+  EXPECT_EQ(log.Count(LogLevel::Warning, "keeps its value"), 5);
+}
+
+TEST_F(SettingsFixture, AFileThatDoesNotParseIsKeptAsideAndThePackagedValuesStay) {
+  TestLogSink log;
+  Write(R"({"inter_ad_countdown": 5,)");
+  GameSettings* s = GameSettings::Instance();
+  EXPECT_EQ(s->inter_ad_countdown, 20);
+  EXPECT_FALSE(fs::exists(dir / "GameSettings.json"));
+  bool kept = false;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("GameSettings.json.corrupt-", 0) == 0) {
+      std::ifstream in(e.path());
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"inter_ad_countdown": 5,)");
+      kept = true;
+    }
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(log.Count(LogLevel::Error, "does not parse"), 1);
+}
+
+namespace {
+struct Label : engine::Component, engine::TextTarget {
+  std::string value;
+  void SetText(const std::string& t) override { value = t; }
+  const std::string& GetText() const override { return value; }
+};
+}  // namespace
+
+TEST_F(SettingsFixture, EnvironmentLabelsFollowTheBuildEnvironment) {
+  auto* label = rt.CreateObject("label")->AddComponent<Label>();
+  engine::SceneObject* o = rt.CreateObject("info");
+  o->SetActive(false);
+  auto* info = o->AddComponent<EnvironmentInfo>();
+  info->text = label;
+  o->SetActive(true);
+  EXPECT_EQ(label->value, std::string("v") + engine::Application::Version() + "_b");
+
+  BuildSettings::Instance()->runtimeEnvironment = BuildSettings::RuntimeEnvironment::Production;
+  engine::SceneObject* hidden = rt.CreateObject("info2");
+  hidden->SetActive(false);
+  hidden->AddComponent<EnvironmentInfo>();
+  hidden->SetActive(true);
+  EXPECT_FALSE(hidden->activeSelf());
+}
