@@ -20,11 +20,14 @@ test: deps
 	@$(MAKE) --no-print-directory test-tsan
 
 # The parts that run work on other threads, again under ThreadSanitizer.
-TSAN_FILTER ?= ThreadPool*:Content*
+TSAN_ENGINE ?= ThreadPool*:Content*:RuntimeContent*:Prefs*Thread*
+TSAN_SERVICES ?= Dispatcher*:Gate*
 test-tsan: deps
 	@cmake --preset tsan >/dev/null
-	@cmake --build --preset tsan --target runway_engine_tests
-	@TSAN_OPTIONS=halt_on_error=1 ./build/tsan/runway_engine_tests --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1
+	@cmake --build --preset tsan --target runway_engine_tests runway_platform_tests runway_services_tests
+	@TSAN_OPTIONS=halt_on_error=1 ./build/tsan/runway_engine_tests --gtest_filter='$(TSAN_ENGINE)' --gtest_brief=1
+	@TSAN_OPTIONS=halt_on_error=1 ./build/tsan/runway_platform_tests --gtest_brief=1
+	@TSAN_OPTIONS=halt_on_error=1 ./build/tsan/runway_services_tests --gtest_filter='$(TSAN_SERVICES)' --gtest_brief=1
 
 bench: build
 	./build/release/runway_bench $(ARGS)

@@ -12,6 +12,12 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "platform/Reachability.h"
+#include "platform/ServiceClock.h"
+#include "platform/ServicesConfig.h"
+#include "platform/firebase/Analytics.h"
+#include "platform/firebase/RemoteConfig.h"
+#include "services/ServiceObjects.h"
+#include "services/ServiceRuntime.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 
 namespace app {
@@ -64,6 +70,21 @@ int Run(const Options& options) {
   if (!engine::Log::OpenFile(folder->File("runway.log").string()))
     engine::Log::Warning("runway: cannot open the log file in " + folder->Path().string());
 
+  // Outside input that shapes the run is checked before anything starts.
+  std::optional<platform::ServicesConfig> services;
+  if (!options.servicesFile.empty()) {
+    services = platform::ServicesConfig::Load(options.servicesFile, &error);
+    if (!services) {
+      std::cerr << "runway: --services: " << error << "\n";
+      return 2;
+    }
+  }
+  if (!options.remoteConfigFile.empty() &&
+      !platform::firebase::RemoteConfig::DefaultInstance().LoadServerFile(options.remoteConfigFile, &error)) {
+    std::cerr << "runway: --remote-config: " << error << "\n";
+    return 2;
+  }
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   platform::Reachability::Instance().SetForcedOffline(options.offline);
@@ -73,6 +94,17 @@ int Run(const Options& options) {
   runtime.application.persistentDataPath = folder->Path().string();
   runtime.application.contentPath = RUNWAY_CONTENT_DIR;
   runtime.prefs().Load(folder->Path());
+
+  // The outside-service clock follows the loop's unscaled time in a headless run, so a fast run sees
+  // the callbacks a real one would, and a seeded run repeats.
+  Vemko::Utilities::ServiceRuntime::Attach(&runtime);
+  auto& clock = platform::ServiceClock::Instance();
+  clock.Reset(options.headless ? platform::ServiceClock::Mode::Driven : platform::ServiceClock::Mode::RealTime);
+  if (options.headless)
+    runtime.AddHook(engine::FramePhase::Events, [&] { clock.Advance(runtime.time.unscaledTime); });
+  if (services) services->Apply(seed);
+  platform::firebase::Analytics::SetOutputFolder(folder->Path().string());
+  Vemko::CreateMainThreadServices(runtime);
   engine::Log::Info("runway " + std::string(engine::Application::Version()) + " starting; data folder " +
                     folder->Path().string() + " (from " + std::string(folder->Source()) + "), seed " +
                     std::to_string(seed));
@@ -89,6 +121,7 @@ int Run(const Options& options) {
   RunLoop(runtime, options.seconds, options.headless, gInterrupted);
   runtime.SendApplicationQuit();
   if (!runtime.prefs().Save()) engine::Log::Error("runway: the preferences could not be saved at quit");
+  Vemko::Utilities::ServiceRuntime::Attach(nullptr);
   engine::Log::Info("runway: quit after " + std::to_string(runtime.time.frameCount) + " frames");
   return 0;
 }

@@ -30,6 +30,8 @@ std::string Usage() {
          "                      (default $RUNWAY_DATA_DIR, else $XDG_DATA_HOME/runway)\n"
          "  --seed N            seed of the random generator, for repeatable runs\n"
          "  --offline           behave as if the device had no network\n"
+         "  --remote-config F   JSON object of remote configuration values the stand-in server serves\n"
+         "  --services F        how the outside-service stand-ins behave (see the README)\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -71,6 +73,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.dataDir = v;
+    } else if (a == "--remote-config" || a == "--services") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = a + " needs a file";
+        return r;
+      }
+      (a == "--services" ? o.servicesFile : o.remoteConfigFile) = v;
     } else if (a == "--seed") {
       if (!value(v)) return r;
       uint64_t n;

@@ -14,6 +14,8 @@ struct Options {
   std::string dataDir;
   std::optional<uint64_t> seed;
   bool offline = false;
+  std::string remoteConfigFile;
+  std::string servicesFile;
   bool showVersion = false;
   bool showHelp = false;
 };

@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "engine/Runtime.h"
+#include "services/ServiceObjects.h"
 
 namespace app {
 namespace {
@@ -26,6 +27,7 @@ class SceneHandOver final : public engine::Component {
 
 void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", [](engine::Runtime& rt) {
+    Vemko::CreateServiceObjects(rt);
     rt.CreateObject("FirstLoading")->AddComponent<SceneHandOver>(kGameScene);
   });
   runtime.RegisterScene(kGameScene, "Game", [](engine::Runtime& rt) { rt.CreateObject("GameManager"); });

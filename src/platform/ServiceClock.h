@@ -29,7 +29,9 @@ class ServiceClock {
   // in due order (ties in scheduling order), waiting until they are done. Ignored in real time.
   void Advance(double seconds);
 
-  // Runs `callback` on the worker thread `delaySeconds` from now (0 or less: as soon as possible).
+  // Runs `callback` on the worker thread `delaySeconds` from now (0 or less: as soon as possible; in
+  // Driven mode that is the next Advance, as nothing runs between them). Callbacks run outside the
+  // clock's lock, so they may schedule more work; one that throws is logged.
   void Schedule(double delaySeconds, std::function<void()> callback);
   int PendingCount() const;
 

@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "engine/Runtime.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "ProgramRunner.h"
 
 namespace fs = std::filesystem;
 using engine::PlatformEvent;
@@ -92,52 +93,30 @@ TEST(Backend, PauseResumeAndQuitBecomeNoticesAndAddressesAreRecorded) {
   EXPECT_THAT(backend.openedUrls(), testing::ElementsAre("https://example.org/privacy"));
 }
 
-namespace {
-struct Exit {
-  int code;
-  std::string output;
-};
-
-Exit RunProgram(const std::string& args) {
-  std::string cmd = std::string(RUNWAY_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("runway-app-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(reinterpret_cast<uintptr_t>(this)));
-  TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
-};
-}  // namespace
+using programtest::RunProgram;
 
 TEST(Program, HeadlessRunExitsZeroAndBadLinesExitTwo) {
-  TempDir d;
-  Exit ok = RunProgram("--headless --seconds 1 --seed 3 --data-dir " + (d.path / "data").string());
+  programtest::TempFolder d("app");
+  auto ok = RunProgram("--headless --seconds 1 --seed 3 --data-dir " + (d.path / "data").string());
   EXPECT_EQ(ok.code, 0) << ok.output;
   EXPECT_TRUE(fs::exists(d.path / "data" / "runway.log"));
 
-  Exit bad = RunProgram("--headless --what");
+  auto bad = RunProgram("--headless --what");
   EXPECT_EQ(bad.code, 2);
   EXPECT_THAT(bad.output, testing::HasSubstr("unknown option '--what'"));
   EXPECT_THAT(bad.output, testing::HasSubstr("usage: runway"));
   EXPECT_EQ(RunProgram("--seconds soon").code, 2);
 
-  Exit version = RunProgram("--version");
+  auto version = RunProgram("--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_THAT(version.output, testing::HasSubstr(engine::Application::Version()));
 }
 
 TEST(Program, AnUnusableDataFolderStopsAtStartAndTouchesNothing) {
-  TempDir d;
+  programtest::TempFolder d("app");
   fs::path blocker = d.path / "not-a-folder";
   { std::ofstream(blocker) << "keep me"; }
-  Exit r = RunProgram("--headless --seconds 1 --data-dir " + (blocker / "sub").string());
+  auto r = RunProgram("--headless --seconds 1 --data-dir " + (blocker / "sub").string());
   EXPECT_NE(r.code, 0);
   EXPECT_THAT(r.output, testing::HasSubstr("Cannot use data folder"));
   std::ifstream in(blocker);

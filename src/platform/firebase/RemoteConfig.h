@@ -36,9 +36,16 @@ enum class LastFetchStatus { Success, Failure, Pending };
 enum class FetchFailureReason { Invalid, Throttled, Error };
 enum class TaskOutcome { Completed, Faulted, Cancelled };
 
-// What the stand-in's "server" does with a fetch (set from `--services FILE`). Whatever the outcome,
-// a fetch fails as throttled while an earlier throttling lasts, and with an error while the game is
-// forced offline.
+// What the stand-in's "server" does with a fetch (set from `--services FILE`), by task outcome and
+// last fetch status:
+//   Success    Completed, Success (fetch time set; activation then makes the values current)
+//   Error      Faulted, Failure with reason Error
+//   Throttled  Faulted, Failure with reason Throttled; throttled until now + throttledFor
+//   Pending    Completed, status still Pending
+//   Cancelled  Cancelled, Failure with reason Invalid
+// Whatever the outcome, a fetch fails as throttled while an earlier throttling lasts, and with an
+// error while the game is forced offline (`--offline`). The status reads Pending while a fetch is
+// under way. A fetch whose cache expiration is above 0 answers at once from a young enough fetch.
 enum class FetchOutcome { Success, Error, Throttled, Pending, Cancelled };
 // "success", "error", "throttled", "pending", "cancelled".
 const char* ToString(FetchOutcome outcome);
