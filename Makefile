@@ -21,7 +21,7 @@ test: deps
 
 # The parts that run work on other threads, again under ThreadSanitizer.
 TSAN_ENGINE ?= ThreadPool*:Content*:RuntimeContent*:Prefs*Thread*
-TSAN_SERVICES ?= Dispatcher*:Gate*
+TSAN_SERVICES ?= Dispatcher*:Gate*:ServiceFixture.Instance*
 test-tsan: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan --target runway_engine_tests runway_platform_tests runway_services_tests

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "services/KeepAcrossScenes.h"
@@ -68,6 +70,16 @@ TEST_F(ServiceFixture, InstanceFindsAnInactiveOneOrCreatesAnObjectNamedAfterTheT
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->gameObject()->name, "Widgets");
   EXPECT_EQ(Widgets::Instance(), made);
+}
+
+TEST_F(ServiceFixture, InstanceOnAnotherThreadNeverCreatesAnything) {
+  Widgets* fromWorker = reinterpret_cast<Widgets*>(1);
+  std::thread([&] { fromWorker = Widgets::Instance(); }).join();
+  EXPECT_EQ(fromWorker, nullptr);
+  EXPECT_EQ(rt.ObjectCount(), 0);
+  Widgets* made = Widgets::Instance();
+  std::thread([&] { fromWorker = Widgets::Instance(); }).join();
+  EXPECT_EQ(fromWorker, made);
 }
 
 TEST_F(ServiceFixture, KeepAcrossScenesSurvivesASceneLoad) {
