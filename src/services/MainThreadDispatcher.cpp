@@ -88,6 +88,11 @@ void MainThreadDispatcher::Awake() {
   runtime().DontDestroyOnLoad(gameObject());
 }
 
+MainThreadDispatcher::~MainThreadDispatcher() {
+  MainThreadDispatcher* self = this;
+  gRaw.compare_exchange_strong(self, nullptr);
+}
+
 void MainThreadDispatcher::OnDestroy() {
   if (gInstance.get() == this) {
     gInstance.Reset();

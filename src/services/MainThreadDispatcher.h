@@ -58,6 +58,7 @@ class MainThreadDispatcher : public engine::Component {
   static int QueuedCount();
   // Drops everything queued (tests start clean).
   static void ClearQueue();
+  ~MainThreadDispatcher() override;
 
  protected:
   void Awake() override;

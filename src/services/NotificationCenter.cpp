@@ -46,6 +46,11 @@ void NotificationCenter::Awake() {
   }
 }
 
+NotificationCenter::~NotificationCenter() {
+  NotificationCenter* self = this;
+  gDefaultRaw.compare_exchange_strong(self, nullptr);
+}
+
 void NotificationCenter::OnDestroy() {
   if (gDefault.get() == this) {
     gDefault.Reset();

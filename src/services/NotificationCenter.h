@@ -48,6 +48,7 @@ class NotificationCenter : public engine::Component {
   void PostNotification(engine::Component* sender, const std::string& name, std::any data = {});
   void PostNotification(const Notification& notification);
   int ObserverCount(const std::string& name) const;
+  ~NotificationCenter() override;
 
  protected:
   void Awake() override;

@@ -23,7 +23,7 @@ class SingletonComponent : public engine::Component {
 
   static T* Instance() {
     if (T* t = Registered()) return t;
-    if (!ServiceRuntime::OnMainThread()) return raw_.load();
+    if (!ServiceRuntime::OnMainThread()) return static_cast<T*>(raw_.load());
     engine::Runtime* rt = ServiceRuntime::Get();
     if (T* found = rt->FindObjectOfType<T>(true)) {
       Register(found);
@@ -35,6 +35,12 @@ class SingletonComponent : public engine::Component {
     return made;
   }
   static bool Exists() { return Registered() != nullptr; }
+
+  // A runtime torn down without hooks still runs destructors; the cross-thread copy must not dangle.
+  ~SingletonComponent() override {
+    SingletonComponent* self = this;
+    raw_.compare_exchange_strong(self, nullptr);
+  }
 
  protected:
   void Awake() override {
@@ -59,7 +65,7 @@ class SingletonComponent : public engine::Component {
 
  private:
   static T* Registered() {
-    if (!ServiceRuntime::OnMainThread()) return raw_.load();
+    if (!ServiceRuntime::OnMainThread()) return static_cast<T*>(raw_.load());
     T* t = instance_.get();
     if (!t) raw_ = nullptr;
     return t;
@@ -69,7 +75,7 @@ class SingletonComponent : public engine::Component {
     raw_ = t;
   }
   static inline engine::Handle<T> instance_;
-  static inline std::atomic<T*> raw_{nullptr};
+  static inline std::atomic<SingletonComponent*> raw_{nullptr};
 };
 
 }  // namespace Vemko::Utilities
