@@ -40,69 +40,54 @@ struct ServiceLifecycle {
   void Finish(const std::string& objectName);
 };
 
-class ServiceManager : public engine::Component {
+// What the three bases share, on top of the component class each one derives from.
+template <class Base>
+class WithServiceLifecycle : public Base {
  public:
   bool IsInitialized() const { return life_.isInitialized; }
   ManagerStatus GetManagerStatus() const { return life_.status; }
-  void AddOnInitSucceedListener(std::function<void()> a) { life_.onInitSucceed.push_back(std::move(a)); }
-  void AddOnInitFailedListener(std::function<void()> a) { life_.onInitFailed.push_back(std::move(a)); }
-  void AddOnInitFinishedListener(std::function<void()> a) { life_.onInitFinished.push_back(std::move(a)); }
-
- protected:
-  void Start() override { StartTask(StartRoutine()); }
-  virtual engine::Task StartRoutine();
-  virtual void OnInitFailedHandler() { life_.Fail(gameObject()->name); }
-  virtual void OnInitSucceedHandler() { life_.Succeed(gameObject()->name); }
-
-  ServiceLifecycle life_;
-};
-
-template <class T>
-class SingletonServiceManager : public SingletonComponent<T> {
- public:
-  bool IsInitialized() const { return life_.isInitialized; }
-  ManagerStatus GetManagerStatus() const { return life_.status; }
-  void AddOnInitStartListener(std::function<void()> a) { life_.onInitStart.push_back(std::move(a)); }
   void AddOnInitSucceedListener(std::function<void()> a) { life_.onInitSucceed.push_back(std::move(a)); }
   void AddOnInitFailedListener(std::function<void()> a) { life_.onInitFailed.push_back(std::move(a)); }
   void AddOnInitFinishedListener(std::function<void()> a) { life_.onInitFinished.push_back(std::move(a)); }
 
  protected:
   void Start() override { this->StartTask(StartRoutine()); }
-  virtual engine::Task StartRoutine() {
+  virtual engine::Task StartRoutine() = 0;
+  virtual void OnInitFailedHandler() { life_.Fail(this->gameObject()->name); }
+  virtual void OnInitSucceedHandler() { life_.Succeed(this->gameObject()->name); }
+
+  ServiceLifecycle life_;
+};
+
+class ServiceManager : public WithServiceLifecycle<engine::Component> {
+ protected:
+  engine::Task StartRoutine() override;
+};
+
+template <class T>
+class SingletonServiceManager : public WithServiceLifecycle<SingletonComponent<T>> {
+ public:
+  void AddOnInitStartListener(std::function<void()> a) { this->life_.onInitStart.push_back(std::move(a)); }
+
+ protected:
+  engine::Task StartRoutine() override {
     OnInitStartHandler();
     co_return;
   }
   virtual void OnInitStartHandler() {
-    life_.Begin(this->gameObject()->name, "Cant start manager multiple times");
-    RunListeners(life_.onInitStart);
+    this->life_.Begin(this->gameObject()->name, "Cant start manager multiple times");
+    RunListeners(this->life_.onInitStart);
   }
-  virtual void OnInitFailedHandler() { life_.Fail(this->gameObject()->name); }
-  virtual void OnInitSucceedHandler() { life_.Succeed(this->gameObject()->name); }
-
-  ServiceLifecycle life_;
 };
 
 template <class T>
-class SingletonManager : public SingletonComponent<T> {
- public:
-  bool IsInitialized() const { return life_.isInitialized; }
-  ManagerStatus GetManagerStatus() const { return life_.status; }
-  void AddOnInitSucceedListener(std::function<void()> a) { life_.onInitSucceed.push_back(std::move(a)); }
-  void AddOnInitFailedListener(std::function<void()> a) { life_.onInitFailed.push_back(std::move(a)); }
-  void AddOnInitFinishedListener(std::function<void()> a) { life_.onInitFinished.push_back(std::move(a)); }
-
+class SingletonManager : public WithServiceLifecycle<SingletonComponent<T>> {
  protected:
-  void Start() override { this->StartTask(StartRoutine()); }
-  virtual engine::Task StartRoutine() {
-    life_.Begin(this->gameObject()->name, "Cant start manager multiple times.");
+  engine::Task StartRoutine() override {
+    this->life_.Begin(this->gameObject()->name, "Cant start manager multiple times.");
     co_return;
   }
-  virtual void OnInitFailedHandler() { life_.Fail(this->gameObject()->name); }
-  virtual void OnInitSucceedHandler() { life_.Succeed(this->gameObject()->name); }
-  void SetInitialized(bool value) { life_.isInitialized = value; }
-
-  ServiceLifecycle life_;
+  void SetInitialized(bool value) { this->life_.isInitialized = value; }
 };
 
 }  // namespace Vemko::Utilities
