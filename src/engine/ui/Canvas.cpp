@@ -1,0 +1,219 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/Runtime.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInternal.h"
+
+namespace engine::ui {
+
+namespace {
+
+// Every enabled canvas of a runtime, and the render-phase layout pass.
+struct CanvasRegistry {
+  explicit CanvasRegistry(Runtime& rt) {
+    rt.AddHook(FramePhase::Render, [&rt] { Canvas::UpdateCanvases(rt); });
+  }
+  std::vector<Handle<Canvas>> canvases;
+};
+
+void LayoutNode(const RectTransform& rt, const Vector2& parentSize, const Vector2& parentPivot);
+
+void LayoutChildren(const Transform& t, const Vector2& size, const Vector2& pivot) {
+  for (Transform* child : t.children()) {
+    SceneObject* o = child->gameObject();
+    if (!o->activeSelf() || o->IsDestroyPending()) continue;
+    if (RectTransform* crt = detail::Find<RectTransform>(*o))
+      LayoutNode(*crt, size, pivot);
+    else
+      LayoutChildren(*child, {0, 0}, {0, 0});
+  }
+}
+
+void LayoutNode(const RectTransform& rt, const Vector2& parentSize, const Vector2& parentPivot) {
+  rt.SyncWith(parentSize, parentPivot);
+  SceneObject& o = *rt.gameObject();
+  if (auto* fitter = detail::Find<ContentSizeFitter>(o); fitter && fitter->enabled()) fitter->Apply();
+  if (auto* group = detail::Find<LayoutGroup>(o); group && group->enabled() && group->NeedsRebuild())
+    group->Rebuild();
+  LayoutChildren(rt.transform(), rt.SizeIn(parentSize), rt.pivot());
+}
+
+// Position of an object in the hierarchy, for ordering canvases of equal sorting order.
+std::vector<int> HierarchyPath(const SceneObject& o, const std::map<const SceneObject*, int>& rootOrder) {
+  std::vector<int> path;
+  const Transform* t = &o.transform();
+  while (t->parent()) {
+    const auto& siblings = t->parent()->children();
+    path.push_back(static_cast<int>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+    t = t->parent();
+  }
+  auto it = rootOrder.find(t->gameObject());
+  path.push_back(it == rootOrder.end() ? 0 : it->second);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+float Canvas::scaleFactor() const {
+  if (!isRootCanvas())
+    if (Canvas* root = const_cast<Canvas*>(this)->rootCanvas(); root && root != this)
+      return root->scaleFactor();
+  if (renderMode == RenderMode::WorldSpace) return 1;
+  if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1;
+  const ScreenSize& screen = runtime().Extension<ScreenSize>();
+  if (screen.width <= 0 || screen.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0)
+    return 1;
+  float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  float lw = std::log2(screen.width / referenceResolution.x);
+  float lh = std::log2(screen.height / referenceResolution.y);
+  return std::pow(2.0f, lw + (lh - lw) * m);
+}
+
+bool Canvas::isRootCanvas() const {
+  for (Transform* t = transform().parent(); t; t = t->parent())
+    if (detail::Find<Canvas>(*t->gameObject())) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+  Canvas* found = this;
+  for (Transform* t = transform().parent(); t; t = t->parent())
+    if (Canvas* c = detail::Find<Canvas>(*t->gameObject())) found = c;
+  return found;
+}
+
+const Component* Canvas::eventCamera() const {
+  const Canvas* root = const_cast<Canvas*>(this)->rootCanvas();
+  if (root->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+  const Component* cam = root->worldCamera.get();
+  return IsCamera(cam) ? cam : nullptr;
+}
+
+void Canvas::UpdateRoot() {
+  if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;
+  RectTransform* rt = gameObject()->GetComponent<RectTransform>();
+  if (!rt) return;
+  const ScreenSize& screen = runtime().Extension<ScreenSize>();
+  float s = scaleFactor();
+  Vector2 pixels = screen.size();
+  Transform& tr = transform();
+  Vector3 position{pixels.x * 0.5f, pixels.y * 0.5f, 0};
+  Quaternion rotation = math::Identity();
+  float unitsPerCanvasUnit = s;
+  const Component* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
+  if (IsCamera(cam) && pixels.x > 0 && pixels.y > 0) {
+    float d = planeDistance;
+    auto at = [&](float x, float y) { return CameraScreenToWorld(*cam, {x, y, d}); };
+    position = at(pixels.x * 0.5f, pixels.y * 0.5f);
+    Vector3 right = at(pixels.x, pixels.y * 0.5f) - at(0, pixels.y * 0.5f);
+    Vector3 up = at(pixels.x * 0.5f, pixels.y) - at(pixels.x * 0.5f, 0);
+    if (glm::length(right) > 0 && glm::length(up) > 0) {
+      rotation = math::LookRotation(glm::normalize(glm::cross(right, up)), glm::normalize(up));
+      unitsPerCanvasUnit = glm::length(right) / pixels.x * s;
+    }
+  }
+  if (rt->anchorMin() != Vector2(0, 0) || rt->anchorMax() != Vector2(0, 0)) rt->SetAnchors({0, 0}, {0, 0});
+  if (rt->pivot() != Vector2(0.5f, 0.5f)) rt->SetPivot({0.5f, 0.5f});
+  rt->SetSizeDelta(s > 0 ? pixels / s : pixels);
+  if (tr.position() != position) tr.SetPosition(position);
+  if (tr.rotation() != rotation) tr.SetRotation(rotation);
+  Vector3 parentScale = tr.parent() ? tr.parent()->lossyScale() : Vector3(1);
+  Vector3 scale(parentScale.x != 0 ? unitsPerCanvasUnit / parentScale.x : 0,
+                parentScale.y != 0 ? unitsPerCanvasUnit / parentScale.y : 0,
+                parentScale.z != 0 ? unitsPerCanvasUnit / parentScale.z : 0);
+  if (tr.localScale() != scale) tr.SetLocalScale(scale);
+  rt->Sync();
+}
+
+void Canvas::OnEnable() {
+  auto& list = runtime().Extension<CanvasRegistry>().canvases;
+  std::erase_if(list, [this](const Handle<Canvas>& h) { return !h || h.get() == this; });
+  list.emplace_back(this);
+  UpdateRoot();
+}
+
+void Canvas::OnDisable() {
+  auto& list = runtime().Extension<CanvasRegistry>().canvases;
+  std::erase_if(list, [this](const Handle<Canvas>& h) { return !h || h.get() == this; });
+}
+
+std::vector<Canvas*> Canvas::RootCanvases(Runtime& runtime) {
+  std::vector<Canvas*> out;
+  for (const Handle<Canvas>& h : runtime.Extension<CanvasRegistry>().canvases) {
+    Canvas* c = h.get();
+    if (c && c->isActiveAndEnabled() && !c->gameObject()->IsDestroyPending() && c->isRootCanvas())
+      out.push_back(c);
+  }
+  if (out.size() < 2) return out;
+  std::map<const SceneObject*, int> rootOrder;
+  int i = 0;
+  for (SceneObject* root : runtime.RootObjects()) rootOrder[root] = i++;
+  struct Keyed {
+    Canvas* canvas;
+    int overlay;
+    int order;
+    std::vector<int> path;
+  };
+  std::vector<Keyed> keyed;
+  for (Canvas* c : out)
+    keyed.push_back({c, c->renderMode == RenderMode::ScreenSpaceOverlay ? 1 : 0, c->sortingOrder,
+                     HierarchyPath(*c->gameObject(), rootOrder)});
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.overlay != b.overlay) return a.overlay < b.overlay;
+    if (a.order != b.order) return a.order < b.order;
+    return a.path < b.path;
+  });
+  for (size_t k = 0; k < keyed.size(); ++k) out[k] = keyed[k].canvas;
+  return out;
+}
+
+void Canvas::UpdateCanvases(Runtime& runtime) {
+  for (Canvas* c : RootCanvases(runtime)) {
+    c->UpdateRoot();
+    if (RectTransform* rt = c->gameObject()->GetComponent<RectTransform>()) LayoutTree(*rt);
+  }
+}
+
+GroupState ResolveGroups(const SceneObject& object) {
+  GroupState state;
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    bool stop = false;
+    detail::ForEach<CanvasGroup>(*t->gameObject(), [&](CanvasGroup* g) {
+      if (!g->enabled()) return;
+      state.alpha *= g->alpha;
+      state.interactable = state.interactable && g->interactable;
+      state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
+      stop = stop || g->ignoreParentGroups;
+    });
+    if (stop) break;
+  }
+  return state;
+}
+
+void MarkLayoutForRebuild(RectTransform& rect) {
+  SceneObject* o = rect.gameObject();
+  if (auto* g = o->GetComponent<LayoutGroup>()) g->SetLayoutDirty();
+  for (Transform* t = o->transform().parent(); t; t = t->parent()) {
+    SceneObject* p = t->gameObject();
+    auto* g = p->GetComponent<LayoutGroup>();
+    if (!g && !p->GetComponent<ContentSizeFitter>()) break;
+    if (g) g->SetLayoutDirty();
+  }
+}
+
+void LayoutTree(RectTransform& root) {
+  Vector2 ps{0, 0}, pp{0, 0};
+  if (RectTransform* parent = root.parentRect()) {
+    ps = parent->size();
+    pp = parent->pivot();
+  }
+  LayoutNode(root, ps, pp);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,128 @@
+// Small types shared by the UI toolkit: rectangles, insets, alignments, listener lists, the screen
+// size of a runtime and what the UI needs of a camera.
+//
+// Coordinates. Screen points are pixels with the origin at the bottom left and y up (window events,
+// whose origin is the top left, are flipped by the event system). A screen-space overlay canvas
+// lives in world units equal to screen pixels, so for it a world position is its screen point.
+// Rectangles of rect transforms are in canvas units, which the canvas scales to pixels.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class Runtime;
+class Component;
+
+namespace ui {
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+
+  float xMin() const { return x; }
+  float yMin() const { return y; }
+  float xMax() const { return x + width; }
+  float yMax() const { return y + height; }
+  Vector2 min() const { return {x, y}; }
+  Vector2 max() const { return {x + width, y + height}; }
+  Vector2 size() const { return {width, height}; }
+  Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+  // Edges included, so a point on the border of two touching rects hits both.
+  bool Contains(const Vector2& p) const {
+    return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+  }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Insets of a layout, in canvas units.
+struct RectOffset {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int horizontal() const { return left + right; }
+  int vertical() const { return top + bottom; }
+  friend bool operator==(const RectOffset&, const RectOffset&) = default;
+};
+
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+// 0 left / 0.5 centre / 1 right.
+float HorizontalFraction(TextAnchor a);
+// 0 top / 0.5 middle / 1 bottom, measured downwards as layouts fill.
+float VerticalFraction(TextAnchor a);
+
+enum class Axis { Horizontal = 0, Vertical = 1 };
+
+// A listener list. Listeners run in the order they were added; one added or removed while the list
+// runs takes effect from the next Invoke. A copy of a component starts with no listeners, so a copied
+// button never calls into the object it was copied from: wire copies after Instantiate.
+template <class... Args>
+class Event {
+ public:
+  using Listener = std::function<void(Args...)>;
+  Event() = default;
+  Event(const Event&) {}
+  Event& operator=(const Event&) { return *this; }
+
+  int AddListener(Listener listener) {
+    listeners_.emplace_back(nextId_, std::move(listener));
+    return nextId_++;
+  }
+  void RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+  }
+  void RemoveAllListeners() { listeners_.clear(); }
+  int listenerCount() const { return static_cast<int>(listeners_.size()); }
+  void Invoke(Args... args) const {
+    auto copy = listeners_;
+    for (auto& [id, fn] : copy)
+      if (fn) fn(args...);
+  }
+
+ private:
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextId_ = 1;
+};
+
+// The size of the window in pixels, one per runtime; the back end sets it on start and on resize.
+struct ScreenSize {
+  explicit ScreenSize(Runtime&) {}
+  int width = 540;
+  int height = 960;
+  Vector2 size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
+};
+
+// What the UI needs of a camera. A canvas's worldCamera (and the event camera of world-space
+// canvases) is the render Camera (engine/render/Camera.h) or any other component implementing this.
+class ScreenCamera {
+ public:
+  virtual ~ScreenCamera() = default;
+  // x, y: screen pixels (bottom-left origin); z: distance in front of the camera.
+  virtual Vector3 WorldToScreenPoint(const Vector3& world) const = 0;
+  // The world point `screen.z` in front of the camera under the screen point (x, y).
+  virtual Vector3 ScreenToWorldPoint(const Vector3& screen) const = 0;
+};
+
+// Whether the component can serve as a UI camera.
+bool IsCamera(const Component* component);
+// The conversions of a UI camera; `camera` must pass IsCamera.
+Vector3 CameraWorldToScreen(const Component& camera, const Vector3& world);
+Vector3 CameraScreenToWorld(const Component& camera, const Vector3& screen);
+
+// Screen point of a world position: with no camera the position itself (overlay canvases).
+Vector2 WorldToScreenPoint(const Component* camera, const Vector3& world);
+
+}  // namespace ui
+}  // namespace engine
