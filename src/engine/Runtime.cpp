@@ -213,6 +213,7 @@ SceneObject* Runtime::CopyTree(const SceneObject& src, Transform* parent, std::m
   copy->transform_.localPosition_ = src.transform_.localPosition_;
   copy->transform_.localRotation_ = src.transform_.localRotation_;
   copy->transform_.localScale_ = src.transform_.localScale_;
+  copy->transform_.MarkDirty();
   map[const_cast<SceneObject*>(&src)] = copy;
   for (auto& c : src.components_) {
     if (c->destroyPending_) continue;

@@ -85,10 +85,20 @@ Transform* Transform::root() {
   return t;
 }
 
-Matrix4 Transform::localToWorldMatrix() const {
-  Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(Matrix4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::MarkDirty() {
+  if (worldDirty_) return;  // its subtree is dirty already
+  worldDirty_ = true;
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+const Matrix4& Transform::localToWorldMatrix() const {
+  if (worldDirty_) {
+    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(Matrix4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    worldDirty_ = false;
+  }
+  return world_;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -106,11 +116,11 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const Vector3& world) {
-  localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(world, 1.0f)) : world;
+  SetLocalPosition(parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(world, 1.0f)) : world);
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
@@ -145,6 +155,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     s.erase(std::find(s.begin(), s.end(), this));
   }
   parent_ = parent;
+  worldDirty_ = false;  // so MarkDirty reaches the whole subtree
+  MarkDirty();
   if (parent_) {
     parent_->children_.push_back(this);
     // The subtree follows its new parent's scene.
@@ -161,8 +173,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-    localScale_ = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                          ps.z != 0 ? worldScale.z / ps.z : 0);
+    SetLocalScale(Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                          ps.z != 0 ? worldScale.z / ps.z : 0));
   }
   object_->runtime_->RefreshActive(object_, parent_ ? parent_->object_->activeInHierarchy_ : true);
 }

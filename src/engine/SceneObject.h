@@ -36,11 +36,20 @@ class Transform {
   const Vector3& localPosition() const { return localPosition_; }
   const Quaternion& localRotation() const { return localRotation_; }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+  }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+  }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+  }
   Vector3 localEulerAngles() const { return math::ToEuler(localRotation_); }
-  void SetLocalEulerAngles(const Vector3& e) { localRotation_ = math::Euler(e); }
+  void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(math::Euler(e)); }
 
   Vector3 position() const;
   Quaternion rotation() const;
@@ -49,7 +58,8 @@ class Transform {
   void SetPosition(const Vector3& world);
   void SetRotation(const Quaternion& world);
   void SetEulerAngles(const Vector3& e) { SetRotation(math::Euler(e)); }
-  Matrix4 localToWorldMatrix() const;
+  // Cached; every change of a local value or of the parent chain marks the subtree for recomputing.
+  const Matrix4& localToWorldMatrix() const;
   Matrix4 worldToLocalMatrix() const;
 
   Vector3 forward() const { return rotation() * math::Forward; }
@@ -69,6 +79,9 @@ class Transform {
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
+  mutable Matrix4 world_{1.0f};
+  mutable bool worldDirty_ = true;
+  void MarkDirty();
 };
 
 class SceneObject final : public Object {
