@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -126,11 +128,30 @@ struct ContentLoader::Impl {
   // The only state workers share with the main thread.
   struct Completions {
     std::mutex mutex;
+    std::condition_variable settled;
     std::vector<Event> events;
+    int inFlight = 0;  // jobs submitted to the workers whose event is not pushed yet
 
     void Push(Event event) {
       std::lock_guard lock(mutex);
       events.push_back(std::move(event));
+    }
+    void Started() {
+      std::lock_guard lock(mutex);
+      ++inFlight;
+    }
+    void PushFinished(Event event) {
+      {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+        --inFlight;
+      }
+      settled.notify_all();
+    }
+    // False when the bound passed with work still running.
+    bool WaitSettled(std::chrono::milliseconds bound) {
+      std::unique_lock lock(mutex);
+      return settled.wait_for(lock, bound, [&] { return inFlight == 0; });
     }
     std::vector<Event> Take() {
       std::lock_guard lock(mutex);
@@ -145,6 +166,7 @@ struct ContentLoader::Impl {
   std::unordered_map<std::string, Entry> entries;
   std::uint64_t nextGeneration = 0;
   bool pumping = false;
+  bool waitForWorkers = false;
   std::shared_ptr<Completions> completions = std::make_shared<Completions>();
   std::unique_ptr<ThreadPool> pool;
 
@@ -322,11 +344,13 @@ std::shared_ptr<detail::ContentRequest> ContentLoader::StartErased(std::string k
     entry.asset.reset();
     entry.finish = typeIt->second.finish;
     std::uint64_t generation = entry.generation;
+    impl_->completions->Started();
     bool submitted = impl_->pool->Submit(
         [completions = impl_->completions, root = impl_->root, key, generation, desc = typeIt->second] {
-          completions->Push(Impl::RunLoad(root, key, generation, desc));
+          completions->PushFinished(Impl::RunLoad(root, key, generation, desc));
         });
     if (!submitted) {
+      impl_->completions->PushFinished({});  // balances Started; an empty event finishes nothing
       Impl::Event event;
       event.key = key;
       event.generation = generation;
@@ -392,6 +416,8 @@ bool ContentLoader::IsLoading(const std::string& key) const {
   return it != impl_->entries.end() && it->second.state == Impl::State::Loading;
 }
 
+void ContentLoader::SetWaitForWorkers(bool wait) { impl_->waitForWorkers = wait; }
+
 int ContentLoader::ReferenceCount(const std::string& key) const {
   auto it = impl_->entries.find(key);
   return it == impl_->entries.end() ? 0 : it->second.refs;
@@ -405,6 +431,8 @@ int ContentLoader::Pump() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{impl_->pumping};
+  if (impl_->waitForWorkers && !impl_->completions->WaitSettled(std::chrono::seconds(30)))
+    Log::Warning("Content: loads are still running after 30 s; delivering what has finished");
   int completed = 0;
   for (auto& event : impl_->completions->Take()) {
     switch (event.kind) {

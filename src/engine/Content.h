@@ -183,6 +183,10 @@ class ContentLoader {
   bool IsLoaded(const std::string& key) const;
   bool IsLoading(const std::string& key) const;
   int ReferenceCount(const std::string& key) const;
+  // A headless run simulates time faster than files load; with this set, Pump first waits (at most
+  // 30 s) for every load already handed to the workers, so each request completes on the first Pump
+  // after it and a seeded run repeats exactly.
+  void SetWaitForWorkers(bool wait);
 
   // Once per frame, main thread: finishes completed loads and runs their callbacks. Returns the number
   // of requests completed. Called from inside a callback it does nothing.

@@ -32,3 +32,16 @@ TEST(RuntimeContent, CompletionsArriveInTheFrameLoopOnTheMainThread) {
   EXPECT_TRUE(missingDone);
   EXPECT_EQ(log.Count(LogLevel::Error, "no/such/key"), 1);
 }
+
+TEST(RuntimeContent, AHeadlessRunGetsEachLoadOnTheNextFrameWhateverTheWorkersSpeed) {
+  Runtime rt(1);
+  rt.application.contentPath = std::string(RUNWAY_FIXTURES) + "/content";
+  rt.content().SetWaitForWorkers(true);
+  int frameDone = -1;
+  rt.content().LoadAsync<TextAsset>("hello.txt", [&](std::shared_ptr<TextAsset> a) {
+    ASSERT_NE(a, nullptr);
+    frameDone = rt.time.frameCount;
+  });
+  rt.Frame(1 / 60.f);  // no sleeping: the pump waits for the worker
+  EXPECT_EQ(frameDone, 1);
+}
