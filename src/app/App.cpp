@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "engine/Content.h"
 #include "engine/DataFolder.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -105,6 +106,7 @@ int Run(const Options& options) {
   if (services) services->Apply(seed);
   platform::firebase::Analytics::SetOutputFolder(folder->Path().string());
   Vemko::CreateMainThreadServices(runtime);
+  if (options.headless) runtime.content().SetWaitForWorkers(true);
   engine::Log::Info("runway " + std::string(engine::Application::Version()) + " starting; data folder " +
                     folder->Path().string() + " (from " + std::string(folder->Source()) + "), seed " +
                     std::to_string(seed));

@@ -1,36 +1,80 @@
 #include "app/Scenes.h"
 
+#include "catalogue/GameConfig.h"
+#include "catalogue/GameLiveData.h"
+#include "catalogue/ScriptableData.h"
+#include "catalogue/StyleData.h"
+#include "characters/EnemyManager.h"
+#include "characters/FeelingManager.h"
+#include "core/DataManager.h"
+#include "core/FirstLoading.h"
+#include "core/GameManager.h"
+#include "core/RewardManager.h"
 #include "engine/Runtime.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "screens/framework/UIManager.h"
 #include "services/ServiceObjects.h"
+#include "world/MapManager.h"
 
 namespace app {
 namespace {
 
-// Hands over to the game scene once the first frame has run.
-class SceneHandOver final : public engine::Component {
- public:
-  explicit SceneHandOver(int next) : next_(next) {}
+namespace ui = engine::ui;
 
- protected:
-  void Update() override {
-    if (done_) return;
-    done_ = true;
-    runtime().LoadScene(next_);
-  }
+void BuildFirstLoading(engine::Runtime& rt) {
+  Vemko::CreateServiceObjects(rt);
+  rt.CreateObject("ScriptableData")->AddComponent<ScriptableData>()->isDontDestroy = true;
 
- private:
-  int next_;
-  bool done_ = false;
-};
+  ui::Canvas* canvas = ui::CreateCanvas(rt, "FirstLoadingCanvas");
+  ui::RectTransform* root = ui::CanvasRect(*canvas);
+  ui::CreateImage("Background", *root, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
+                  engine::Color{0.98f, 0.80f, 0.87f, 1});
+  ui::CreateText("Title", *root, "RUNWAY", {.position = {0, 300}, .size = {900, 200}}, 120);
+  ui::CreateImage("BarBack", *root, {.position = {0, -500}, .size = {800, 48}}, engine::Color{1, 1, 1, 0.6f});
+  ui::Image* bar = ui::CreateImage("Bar", *root, {.position = {0, -500}, .size = {800, 48}},
+                                   engine::Color{0.93f, 0.35f, 0.58f, 1});
+  bar->type = ui::Image::Type::Filled;
+  bar->fillMethod = ui::Image::FillMethod::Horizontal;
+  bar->SetFillAmount(0);
+
+  ui::Image* panel = ui::CreateImage("ErrorPanel", *root, {.size = {900, 500}}, engine::Color{1, 1, 1, 0.95f});
+  ui::RectTransform* panelRect = panel->gameObject()->GetComponent<ui::RectTransform>();
+  ui::Text* message = ui::CreateText("Message", *panelRect, "", {.position = {0, 80}, .size = {820, 260}}, 40);
+  ui::Button* retry = ui::CreateButton("RetryButton", *panelRect, "Retry", {.position = {0, -160}, .size = {360, 120}});
+
+  auto* loading = canvas->gameObject()->AddComponent<FirstLoading>();
+  loading->fillImg = bar;
+  loading->errorPanel = panel->gameObject();
+  loading->errorText = message;
+  loading->retryButton = retry;
+  loading->nextScene = kGameScene;
+}
+
+void BuildGame(engine::Runtime& rt) {
+  engine::SceneObject* gmObject = rt.CreateObject("GameManager");
+  auto* config = gmObject->AddComponent<GameConfig>();
+  auto* data = gmObject->AddComponent<DataManager>();
+  auto* gm = gmObject->AddComponent<GameManager>();
+  gm->config = config;
+  gm->data = data;
+  rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
+  rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
+  rt.CreateObject("MapManager")->AddComponent<MapManager>();
+  rt.CreateObject("UIManager")->AddComponent<UIManager>();
+  rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
+  rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
+}
 
 }  // namespace
 
 void RegisterScenes(engine::Runtime& runtime) {
-  runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", [](engine::Runtime& rt) {
-    Vemko::CreateServiceObjects(rt);
-    rt.CreateObject("FirstLoading")->AddComponent<SceneHandOver>(kGameScene);
-  });
-  runtime.RegisterScene(kGameScene, "Game", [](engine::Runtime& rt) { rt.CreateObject("GameManager"); });
+  runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", BuildFirstLoading);
+  runtime.RegisterScene(kGameScene, "Game", BuildGame);
 }
 
 }  // namespace app

@@ -34,6 +34,10 @@ struct ThemeScoreMapping {
 
 // The object templates an item's asset references load; defined together with the templates.
 class ItemTemplateAsset;
+class Item;
+namespace engine {
+class SceneObject;
+}
 using ItemTemplateReference = engine::AssetReference<ItemTemplateAsset>;
 
 template <ItemType C>
@@ -61,6 +65,12 @@ struct ItemData {
     return it == mappingDict.end() ? 0 : it->second;
   }
   std::string_view TypeName() const { return ToString(type); }
+
+  // Starts loading both templates into the live item tables (GameLiveData); returns at once.
+  void LoadAsset();
+  // The loaded templates of this record's type, or null until they are in the live tables.
+  engine::SceneObject* GetDeco() const;
+  Item* GetItem() const;
 };
 
 // One picture per item type, for the lobby screens. `icon` is the picture's content key.

@@ -1,0 +1,97 @@
+// What a template description turns into before any scene object exists: a plan of nodes (bones and
+// mesh parts with their local poses) and the generated textures. Planning makes the meshes and
+// textures, which is the slow part, so it runs on a content worker; building the objects from a plan
+// (ItemTemplates.cpp) is quick and happens on the main thread.
+//
+// Meshes and textures are cached by what they are made from (a family's part and its parameters, a
+// texture's pattern and colours): templates that share a shape share its meshes, whichever thread
+// planned them. Cached assets are shared data; never edit one.
+//
+// Spaces. A rigid model (ModelType) is laid out in the space of the bone its holder follows (a hat
+// in the head bone's: the joint at the top of the neck, the head's centre 9 cm above it), so its root
+// goes on the holder with zero offset. An animated garment (AdvancedType) stands on the figure's
+// origin and carries the bones it needs, named and placed as Figure's skeleton of a 1.6 m figure, with
+// its parts under them; the standard character controller then moves them with the wearer's body. A
+// display ("deco") stands on its own origin, the shelf's surface: the item, scaled to fit
+// description.display.fit, on a base plate and, per stand, a mannequin head, bust, torso or legs.
+//
+// Textures made in code have their first row at v = 0. Face textures (emotions) are 128 x 64 and laid
+// out for a round head whose u runs once around from +x through the front (+z, u = 0.25), v from the
+// chin pole (0) to the crown (1), as MeshBuilder::Sphere maps it; prints are 64 x 64 and tile.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "catalogue/TemplateDescription.h"
+#include "engine/Math.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+// Which of a template's materials a part is drawn with.
+enum class PartMaterial { Primary, Secondary, Accent, Metal, Lens, Hair, Form, Skin, Body, Face, Tinted };
+
+struct PlanNode {
+  std::string name;
+  int parent = -1;  // index into TemplatePlan::nodes; -1 for the root
+  engine::Vector3 position{0, 0, 0};
+  engine::Quaternion rotation{1, 0, 0, 0};
+  engine::Vector3 scale{1, 1, 1};
+  std::shared_ptr<engine::Mesh> mesh;  // none for bones and grouping nodes
+  PartMaterial material = PartMaterial::Primary;
+};
+
+struct TemplatePlan {
+  TemplateDescription description;
+  std::vector<PlanNode> nodes;                   // parents before children
+  std::shared_ptr<engine::Texture> bodyTexture;  // prints: the body material's texture
+  std::shared_ptr<engine::Texture> faceTexture;  // emotions
+  std::shared_ptr<engine::Texture> faceClosedTexture;
+  std::shared_ptr<engine::Texture> hairTexture;  // hairs
+};
+
+class TemplateGeometry {
+ public:
+  // Any thread. Throws std::invalid_argument for a description whose family is not one of its
+  // category's (ParseTemplateDescription never gives such a description).
+  TemplatePlan Plan(const TemplateDescription& description);
+
+  int cachedMeshCount() const;
+  int cachedTextureCount() const;
+
+  // The cached mesh made under `key`, made by `make` the first time. Any thread; when two threads make
+  // the same key at once, both get the first one stored.
+  template <class Make>
+  std::shared_ptr<engine::Mesh> Mesh(const std::string& key, Make&& make) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
+    }
+    std::shared_ptr<engine::Mesh> made = make();
+    if (made) made->name = key;
+    std::lock_guard lock(mutex_);
+    return meshes_.try_emplace(key, std::move(made)).first->second;
+  }
+  template <class Make>
+  std::shared_ptr<engine::Texture> Texture(const std::string& key, Make&& make) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    }
+    std::shared_ptr<engine::Texture> made = make();
+    if (made) made->name = key;
+    std::lock_guard lock(mutex_);
+    return textures_.try_emplace(key, std::move(made)).first->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<engine::Mesh>> meshes_;
+  std::map<std::string, std::shared_ptr<engine::Texture>> textures_;
+};
+
+// Rest position of a figure bone relative to the figure's origin, for a 1.6 m figure.
+engine::Vector3 BoneRestPosition(const std::string& bone);

@@ -1,0 +1,560 @@
+// Garments of the head: hats, hairs and glasses, in the head bone's space (the joint at the top of the
+// neck; the head is a ball of radius 0.10 whose centre is 9 cm above it).
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "catalogue/TemplateInternal.h"
+
+namespace template_detail {
+namespace {
+
+using engine::MeshBuilder;
+using M = PartMaterial;
+
+// ---- hats -------------------------------------------------------------------------------------------
+
+void Headphone(ShapeContext& c) {
+  const float cup = c.P("cup"), band = c.P("band");
+  const int square = c.I("squareCups");
+  const float rb = kHeadRadius + 0.016f, cupX = kHeadRadius + 0.014f;
+  c.Part("Band",
+         c.Mesh("headphone.band", {rb, band},
+                [&] {
+                  return Tube(ArcPoints({0, 0, 0}, rb, 8, 172, 20), band, false);
+                }),
+         M::Primary, kHeadCentre);
+  const Vector3 cupsAt = kHeadCentre + Vector3(0, -0.01f, 0);
+  c.Part("Cups",
+         c.Mesh("headphone.cups", {cup, float(square), cupX},
+                [&] {
+                  MeshPtr one = square ? MeshBuilder::RoundedBox({0.034f, cup * 2, cup * 1.7f}, 0.01f, 3)
+                                       : MeshBuilder::Cylinder(cup, 0.034f, 20);
+                  Quaternion q = square ? Quaternion(1, 0, 0, 0) : Euler(0, 0, 90);
+                  return Combined({{one, Pose({cupX, 0, 0}, q)}, {one, Pose({-cupX, 0, 0}, q)}});
+                }),
+         M::Secondary, cupsAt);
+  c.Part("CupCaps",
+         c.Mesh("headphone.caps", {cup, cupX},
+                [&] {
+                  MeshPtr one = MeshBuilder::Cylinder(cup * 0.62f, 0.008f, 16);
+                  float x = cupX + 0.019f;
+                  return Combined(
+                      {{one, Pose({x, 0, 0}, Euler(0, 0, 90))}, {one, Pose({-x, 0, 0}, Euler(0, 0, 90))}});
+                }),
+         M::Accent, cupsAt);
+  if (c.I("ears")) {
+    c.Part("Ears",
+           c.Mesh("headphone.ears", {rb},
+                  [&] {
+                    MeshPtr cone = MeshBuilder::Cone(0.03f, 0.055f, 12);
+                    std::vector<engine::CombineInstance> ears;
+                    for (float a : {55.0f, 125.0f}) {
+                      Vector3 dir(std::cos(glm::radians(a)), std::sin(glm::radians(a)), 0);
+                      ears.push_back({cone.get(), Pose(dir * (rb + 0.02f), AlongY(dir)), std::nullopt});
+                    }
+                    return MeshBuilder::Combine(ears);
+                  }),
+           M::Primary, kHeadCentre);
+  }
+  if (c.I("mic")) {
+    const float x = -(cupX + 0.01f);
+    c.Part("Mic",
+           c.Mesh("headphone.mic", {x},
+                  [&] {
+                    return Tube({{x, -0.03f, 0.01f}, {x + 0.012f, -0.06f, 0.05f}, {-0.06f, -0.08f, 0.085f}},
+                                0.004f, false);
+                  }),
+           M::Secondary, kHeadCentre);
+    c.Part("MicTip", c.Mesh("headphone.mictip", {}, [] { return MeshBuilder::Sphere(0.011f, 10, 6); }),
+           M::Accent, kHeadCentre + Vector3(-0.06f, -0.08f, 0.085f));
+  }
+}
+
+void Band(ShapeContext& c) {
+  const int ornament = c.I("ornament");
+  const float size = c.P("size"), tilt = c.P("tilt"), thickness = c.P("thickness");
+  if (ornament == 4) {  // a sports band round the forehead
+    c.Part("Band",
+           c.Mesh("band.sport", {thickness},
+                  [&] { return MeshBuilder::Torus(kHeadRadius + 0.004f, thickness * 1.6f, 32, 8); }),
+           M::Primary, kHeadCentre + Vector3(0, 0.035f, 0), Euler(-8, 0, 0), {1, 1.6f, 1});
+    return;
+  }
+  const float rb = kHeadRadius + 0.008f;
+  const Frame band{kHeadCentre, Euler(tilt, 0, 0)};
+  c.Part("Band",
+         c.Mesh("band.arc", {rb, thickness},
+                [&] {
+                  return Tube(ArcPoints({0, 0, 0}, rb, 5, 175, 22), thickness, false);
+                }),
+         M::Primary, band.position, band.rotation);
+  if (ornament == 0) return;
+  const float a = glm::radians(58.0f);
+  const Vector3 out = band.rotation * Vector3(std::cos(a), std::sin(a), 0);
+  const Frame on{band.At(Vector3(std::cos(a), std::sin(a), 0) * (rb + 0.006f)),
+                 engine::math::LookRotation(out)};
+  if (ornament == 1) {
+    c.Part("Flower",
+           c.Mesh("band.flower", {size},
+                  [&] {
+                    MeshPtr petal = MeshBuilder::Sphere(size * 0.42f, 12, 8);
+                    std::vector<engine::CombineInstance> petals;
+                    for (int k = 0; k < 5; ++k) {
+                      float pa = glm::radians(72.0f * k + 90);
+                      Vector3 at(std::cos(pa) * size * 0.45f, std::sin(pa) * size * 0.45f, 0);
+                      petals.push_back(
+                          {petal.get(), Pose(at, Quaternion(1, 0, 0, 0), {1, 1, 0.45f}), std::nullopt});
+                    }
+                    return MeshBuilder::Combine(petals);
+                  }),
+           M::Secondary, on.position, on.rotation);
+    c.Part("FlowerHeart",
+           c.Mesh("band.flowerheart", {size}, [&] { return MeshBuilder::Sphere(size * 0.25f, 10, 6); }),
+           M::Accent, on.At({0, 0, 0.006f}), on.rotation);
+  } else if (ornament == 2) {
+    c.Part("Bow", c.Mesh("band.bow", {size}, [&] { return MeshBuilder::Extrude(BowOutline(size), 0.012f); }),
+           M::Secondary, on.position, on.rotation);
+    c.Part("Knot", c.Mesh("band.knot", {size}, [&] { return MeshBuilder::Sphere(size * 0.22f, 10, 6); }),
+           M::Accent, on.position, on.rotation);
+  } else {
+    c.Part("Star",
+           c.Mesh("band.star", {size},
+                  [&] { return MeshBuilder::Extrude(StarOutline(5, size * 0.6f, size * 0.27f), 0.01f); }),
+           M::Accent, on.position, on.rotation);
+  }
+}
+
+void Bow(ShapeContext& c) {
+  const float size = c.P("size"), knot = c.P("knot"), tilt = c.P("tilt");
+  const int place = c.I("place");
+  Frame bow;
+  if (place == 0)
+    bow = {kHeadCentre + Vector3(0, kHeadRadius + 0.004f, 0.015f), Euler(-15, 0, tilt)};
+  else if (place == 1)
+    bow = {kHeadCentre + Vector3(0.075f, 0.07f, 0), Euler(0, 90, tilt - 35)};
+  else
+    bow = {kHeadCentre + Vector3(0, 0.03f, -(kHeadRadius + 0.012f)), Euler(0, 180, tilt)};
+  c.Part("Bow",
+         c.Mesh("bow.bow", {size}, [&] { return MeshBuilder::Extrude(BowOutline(size), size * 0.32f); }),
+         M::Primary, bow.position, bow.rotation);
+  c.Part("Knot", c.Mesh("bow.knot", {knot}, [&] { return MeshBuilder::Sphere(knot, 12, 8); }), M::Secondary,
+         bow.At({0, 0, 0.004f}), bow.rotation, {1, 1, 1.2f});
+  if (c.I("tails")) {
+    c.Part("Tails",
+           c.Mesh("bow.tails", {size},
+                  [&] {
+                    MeshPtr tail = MeshBuilder::RoundedBox({size * 0.28f, size * 0.9f, 0.004f}, 0.002f, 2);
+                    return Combined({{tail, Pose({-size * 0.18f, -size * 0.45f, 0}, Euler(0, 0, -20))},
+                                     {tail, Pose({size * 0.18f, -size * 0.45f, 0}, Euler(0, 0, 20))}});
+                  }),
+           M::Primary, bow.At({0, 0, -0.004f}), bow.rotation);
+  }
+}
+
+void Cap(ShapeContext& c) {
+  const float brim = c.P("brim"), height = c.P("height");
+  const float rc = kHeadRadius + 0.008f;
+  const Vector3 base = kHeadCentre + Vector3(0, 0.025f, 0);
+  c.Part("Dome",
+         c.Mesh("cap.dome", {rc, height},
+                [&] {
+                  std::vector<Vector2> profile;
+                  for (int deg = 0; deg <= 90; deg += 10)
+                    profile.push_back({rc * std::cos(glm::radians(float(deg))),
+                                       height * std::sin(glm::radians(float(deg)))});
+                  return MeshBuilder::Lathe(profile, 28);
+                }),
+         M::Primary, base);
+  c.Part("Brim",
+         c.Mesh("cap.brim", {rc, brim},
+                [&] {
+                  std::vector<Vector2> outline;
+                  for (int deg = 0; deg <= 180; deg += 12) {
+                    float a = glm::radians(float(deg));
+                    outline.push_back({rc * std::cos(a), (rc * 0.45f + brim) * std::sin(a)});
+                  }
+                  return MeshBuilder::Extrude(outline, 0.008f);
+                }),
+         M::Secondary, base, Euler(90, c.I("backwards") ? 180.0f : 0.0f, 0));
+  c.Part("Button", c.Mesh("cap.button", {}, [] { return MeshBuilder::Sphere(0.011f, 10, 6); }), M::Accent,
+         base + Vector3(0, height, 0));
+}
+
+void TopHat(ShapeContext& c) {
+  const float height = c.P("height"), brim = c.P("brim");
+  const float rc = kHeadRadius * 0.98f;
+  const Vector3 base = kHeadCentre + Vector3(0, 0.05f, 0);
+  c.Part("Brim",
+         c.Mesh("tophat.brim", {rc, brim},
+                [&] {
+                  return TwoSidedLathe({{rc * 0.9f, 0}, {rc + brim * 0.7f, 0}, {rc + brim, 0.012f}});
+                }),
+         M::Primary, base);
+  c.Part("Crown",
+         c.Mesh("tophat.crown", {rc, height},
+                [&] {
+                  return MeshBuilder::Lathe({{0, 0}, {rc, 0}, {rc * 1.06f, height}, {0, height}}, 28);
+                }),
+         M::Primary, base);
+  if (c.I("ribbon"))
+    c.Part("Ribbon",
+           c.Mesh("tophat.ribbon", {rc},
+                  [&] { return MeshBuilder::Frustum(rc + 0.003f, rc * 1.013f + 0.003f, 0.026f, 28); }),
+           M::Secondary, base + Vector3(0, 0.018f, 0));
+}
+
+void Beret(ShapeContext& c) {
+  const float size = c.P("size"), tilt = c.P("tilt");
+  const Frame beret{kHeadCentre + Vector3(0, 0.075f, -0.01f), Euler(-5, 0, tilt)};
+  const float r = kHeadRadius * 1.02f;
+  c.Part("Beret", c.Mesh("beret.body", {r}, [&] { return MeshBuilder::Sphere(r, 24, 12); }), M::Primary,
+         beret.position, beret.rotation, {size, 0.42f, size});
+  c.Part("Rim", c.Mesh("beret.rim", {r}, [&] { return MeshBuilder::Torus(r * 0.93f, 0.008f, 28, 6); }),
+         M::Secondary, beret.At({0, -0.012f, 0}), beret.rotation);
+  if (c.I("stalk"))
+    c.Part("Stalk", c.Mesh("beret.stalk", {}, [] { return MeshBuilder::Cylinder(0.006f, 0.022f, 8); }),
+           M::Accent, beret.At({0, r * 0.42f + 0.008f, 0}), beret.rotation);
+}
+
+void SunHat(ShapeContext& c) {
+  const float brim = c.P("brim"), droop = c.P("droop");
+  const float r0 = kHeadRadius + 0.005f;
+  const Vector3 base = kHeadCentre + Vector3(0, 0.03f, 0);
+  c.Part("Hat",
+         c.Mesh("sunhat.hat", {r0, brim, droop},
+                [&] {
+                  return TwoSidedLathe({{r0 + brim, -droop},
+                                        {r0 + brim * 0.5f, -droop * 0.3f},
+                                        {r0, 0},
+                                        {r0 * 0.97f, 0.05f},
+                                        {r0 * 0.8f, 0.085f},
+                                        {r0 * 0.45f, 0.1f},
+                                        {0, 0.105f}},
+                                       32);
+                }),
+         M::Primary, base);
+  if (c.I("ribbon"))
+    c.Part("Ribbon",
+           c.Mesh("sunhat.ribbon", {r0},
+                  [&] { return MeshBuilder::Frustum(r0 + 0.004f, r0 * 0.985f + 0.004f, 0.022f, 28); }),
+           M::Secondary, base + Vector3(0, 0.013f, 0));
+}
+
+void Beanie(ShapeContext& c) {
+  const float height = c.P("height"), pompom = c.P("pompom");
+  const float rc = kHeadRadius + 0.01f;
+  c.Part("Dome",
+         c.Mesh("beanie.dome", {rc, height},
+                [&] {
+                  std::vector<Vector2> profile;
+                  for (int deg = 0; deg <= 90; deg += 10)
+                    profile.push_back({rc * std::cos(glm::radians(float(deg))),
+                                       height * std::sin(glm::radians(float(deg)))});
+                  return MeshBuilder::Lathe(profile, 28);
+                }),
+         M::Primary, kHeadCentre);
+  if (c.I("cuff"))
+    c.Part("Cuff",
+           c.Mesh("beanie.cuff", {rc},
+                  [&] { return MeshBuilder::Frustum(rc + 0.007f, rc + 0.004f, 0.035f, 28); }),
+           M::Secondary, kHeadCentre + Vector3(0, 0.0175f, 0));
+  if (pompom > 0.008f)
+    c.Part("Pompom", c.Mesh("beanie.pompom", {pompom}, [&] { return MeshBuilder::Sphere(pompom, 14, 10); }),
+           M::Accent, kHeadCentre + Vector3(0, height + pompom * 0.6f, 0));
+}
+
+void WitchHat(ShapeContext& c) {
+  const float height = c.P("height"), brim = c.P("brim");
+  const float rc = kHeadRadius * 0.96f;
+  const Vector3 base = kHeadCentre + Vector3(0, 0.05f, 0);
+  c.Part("Brim",
+         c.Mesh("witch.brim", {rc, brim},
+                [&] {
+                  return TwoSidedLathe({{rc * 0.9f, 0}, {rc + brim, 0}, {rc + brim + 0.01f, 0.01f}});
+                }),
+         M::Primary, base);
+  if (c.I("bend")) {
+    c.Part("Crown",
+           c.Mesh("witch.lower", {rc, height},
+                  [&] { return MeshBuilder::Frustum(rc, rc * 0.5f, height * 0.55f, 24); }),
+           M::Primary, base + Vector3(0, height * 0.275f, 0));
+    const Quaternion bend = Euler(0, 0, -30);
+    c.Part("Tip",
+           c.Mesh("witch.tip", {rc, height}, [&] { return MeshBuilder::Cone(rc * 0.5f, height * 0.5f, 24); }),
+           M::Primary, base + Vector3(0, height * 0.55f, 0) + bend * Vector3(0, height * 0.25f, 0), bend);
+  } else {
+    c.Part("Crown", c.Mesh("witch.cone", {rc, height}, [&] { return MeshBuilder::Cone(rc, height, 24); }),
+           M::Primary, base + Vector3(0, height * 0.5f, 0));
+  }
+  c.Part("Band",
+         c.Mesh("witch.band", {rc},
+                [&] { return MeshBuilder::Frustum(rc + 0.002f, rc * 0.95f + 0.002f, 0.024f, 24); }),
+         M::Secondary, base + Vector3(0, 0.012f, 0));
+  c.Part("Buckle",
+         c.Mesh("witch.buckle", {},
+                [] {
+                  return MeshBuilder::RoundedBox({0.03f, 0.024f, 0.006f}, 0.003f, 2);
+                }),
+         M::Metal, base + Vector3(0, 0.012f, rc + 0.003f));
+}
+
+void Crown(ShapeContext& c) {
+  const int points = c.I("points");
+  const float height = c.P("height");
+  const float r = kHeadRadius * 0.92f;
+  const Vector3 base = kHeadCentre + Vector3(0, 0.065f, 0);
+  c.Part("Band",
+         c.Mesh("crown.band", {r, height},
+                [&] {
+                  return TwoSidedLathe({{r, 0}, {r * 1.04f, height * 0.45f}});
+                }),
+         M::Metal, base);
+  c.Part("Points",
+         c.Mesh("crown.points", {r, height, float(points)},
+                [&] {
+                  MeshPtr cone = MeshBuilder::Cone(0.016f, height * 0.6f, 10);
+                  std::vector<engine::CombineInstance> all;
+                  for (int k = 0; k < points; ++k) {
+                    float a = 2 * kPi * k / points;
+                    all.push_back({cone.get(),
+                                   Pose({r * 1.03f * std::cos(a), height * 0.75f, r * 1.03f * std::sin(a)}),
+                                   std::nullopt});
+                  }
+                  return MeshBuilder::Combine(all);
+                }),
+         M::Metal, base);
+  if (c.I("gems"))
+    c.Part("Gems",
+           c.Mesh("crown.gems", {r, height, float(points)},
+                  [&] {
+                    MeshPtr gem = MeshBuilder::Sphere(0.009f, 6, 2);
+                    std::vector<engine::CombineInstance> all;
+                    for (int k = 0; k < points; ++k) {
+                      float a = 2 * kPi * (k + 0.5f) / points;
+                      all.push_back({gem.get(),
+                                     Pose({r * 1.04f * std::cos(a), height * 0.22f, r * 1.04f * std::sin(a)}),
+                                     std::nullopt});
+                    }
+                    return MeshBuilder::Combine(all);
+                  }),
+           M::Primary, base);
+}
+
+void Cowboy(ShapeContext& c) {
+  const float brim = c.P("brim"), height = c.P("height"), curl = c.P("curl");
+  const float r0 = kHeadRadius + 0.004f;
+  const Vector3 base = kHeadCentre + Vector3(0, 0.03f, 0);
+  const Vector3 oval{1, 1, 1.12f};
+  c.Part("Brim",
+         c.Mesh("cowboy.brim", {r0, brim, curl},
+                [&] {
+                  return TwoSidedLathe({{r0 * 0.9f, 0}, {r0 + brim * 0.6f, 0}, {r0 + brim, curl}}, 32);
+                }),
+         M::Primary, base, {1, 0, 0, 0}, oval);
+  c.Part("Crown",
+         c.Mesh("cowboy.crown", {r0, height},
+                [&] {
+                  return MeshBuilder::Lathe({{0, 0},
+                                             {r0, 0},
+                                             {r0 * 0.95f, height * 0.8f},
+                                             {r0 * 0.75f, height},
+                                             {r0 * 0.3f, height * 0.92f},
+                                             {0, height * 0.88f}},
+                                            28);
+                }),
+         M::Primary, base, {1, 0, 0, 0}, oval);
+  c.Part("Band",
+         c.Mesh("cowboy.band", {r0},
+                [&] { return MeshBuilder::Frustum(r0 + 0.002f, r0 * 0.99f + 0.002f, 0.018f, 28); }),
+         M::Secondary, base + Vector3(0, 0.012f, 0), {1, 0, 0, 0}, oval);
+}
+
+// ---- glasses ----------------------------------------------------------------------------------------
+
+std::vector<Vector2> LensOutline(const std::string& family, float size) {
+  if (family == "square") return RoundedRectOutline(size * 2.2f, size * 1.6f, size * 0.3f);
+  if (family == "heart") return HeartOutline(size * 1.05f);
+  if (family == "star") return StarOutline(5, size * 1.25f, size * 0.6f);
+  if (family == "cateye") {
+    std::vector<Vector2> p = EllipseOutline(size * 1.1f, size * 0.75f, 24);
+    for (Vector2& q : p)
+      if (q.x > 0 && q.y > 0) q.y += q.x * q.y / (size * 1.1f * size * 0.75f) * size * 0.5f;  // the flick
+    return p;
+  }
+  return EllipseOutline(size, size * 0.95f, 24);
+}
+
+void Glasses(ShapeContext& c) {
+  const float size = c.P("size"), frame = c.P("frame");
+  const float cx = size * 1.15f + 0.008f, cy = 0.085f, cz = 0.106f;
+  const std::vector<Vector2> outline = LensOutline(c.d.family, size);
+  auto lensPath = [&](float side) {
+    std::vector<Vector3> path;
+    for (const Vector2& q : outline) path.push_back({side * (cx + q.x), cy + q.y, cz});
+    if (side < 0) std::reverse(path.begin(), path.end());
+    return path;
+  };
+  c.Part(
+      "Rims",
+      c.Mesh("glasses." + c.d.family, {size, frame},
+             [&] {
+               MeshPtr right = Tube(lensPath(1), frame, true, 6), left = Tube(lensPath(-1), frame, true, 6);
+               float gap = cx - size * 0.95f;
+               MeshPtr bridge = Tube(ArcPoints({0, cy + size * 0.3f, cz}, gap, 15, 165, 8), frame, false, 6);
+               std::vector<Vector3> temple{{cx + size * 1.05f, cy + size * 0.25f, cz},
+                                           {0.104f, cy + size * 0.25f, cz - 0.02f},
+                                           {0.106f, cy + 0.01f, -0.02f},
+                                           {0.1f, cy - 0.02f, -0.05f}};
+               std::vector<Vector3> mirrored = temple;
+               for (Vector3& p : mirrored) p.x = -p.x;
+               MeshPtr t1 = Tube(temple, frame * 0.8f, false, 6), t2 = Tube(mirrored, frame * 0.8f, false, 6);
+               return Combined({{right, engine::Matrix4(1)},
+                                {left, engine::Matrix4(1)},
+                                {bridge, engine::Matrix4(1)},
+                                {t1, engine::Matrix4(1)},
+                                {t2, engine::Matrix4(1)}});
+             }),
+      M::Primary);
+  c.Part("Lenses",
+         c.Mesh("glasses.lens." + c.d.family, {size},
+                [&] {
+                  MeshPtr lens = MeshBuilder::Extrude(outline, 0.0015f);
+                  return Combined({{lens, Pose({cx, cy, cz - 0.001f})},
+                                   {lens, Pose({-cx, cy, cz - 0.001f}, {1, 0, 0, 0}, {-1, 1, 1})}});
+                }),
+         M::Lens);
+}
+
+// ---- hair -------------------------------------------------------------------------------------------
+
+void Hair(ShapeContext& c) {
+  const float volume = c.P("volume"), length = c.P("length");
+  const int fringe = c.I("fringe");
+  const std::string& style = c.d.family;
+  const float rh = 0.108f * volume;
+  // The cap leans back so that it leaves the face free and covers the nape.
+  c.Part("Cap",
+         c.Mesh("hair.cap", {rh},
+                [&] {
+                  std::vector<Vector2> profile;
+                  for (int deg = -25; deg <= 90; deg += 10)
+                    profile.push_back(
+                        {rh * std::cos(glm::radians(float(deg))), rh * std::sin(glm::radians(float(deg)))});
+                  profile.push_back({0, rh});
+                  return MeshBuilder::Lathe(profile, 28);
+                }),
+         M::Hair, kHeadCentre + Vector3(0, 0.008f, -0.012f), Euler(-28, 0, 0));
+
+  if (fringe == 1 || fringe == 2) {
+    c.Part("Fringe",
+           c.Mesh("hair.fringe", {volume},
+                  [&] {
+                    return MeshBuilder::RoundedBox({0.15f * volume, 0.045f, 0.028f}, 0.012f, 2);
+                  }),
+           M::Hair, kHeadCentre + Vector3(fringe == 2 ? 0.025f : 0.0f, 0.06f, 0.088f * volume),
+           Euler(-18, 0, fringe == 2 ? 18.0f : 0.0f));
+  } else if (fringe == 3) {
+    c.Part("Fringe",
+           c.Mesh("hair.bangs", {},
+                  [] {
+                    std::vector<Vector2> outline{{-0.075f, 0.025f}, {0.075f, 0.025f}};
+                    for (int k = 0; k <= 10; ++k)
+                      outline.push_back({0.075f - 0.015f * k, k % 2 == 0 ? -0.025f : 0.0f});
+                    return MeshBuilder::Extrude(outline, 0.022f);
+                  }),
+           M::Hair, kHeadCentre + Vector3(0, 0.058f, 0.09f * volume), Euler(-15, 0, 0), {volume, 1, 1});
+  }
+
+  if (style == "bob" || style == "long" || style == "pixie") {
+    std::vector<Vector2> profile;
+    float from = 140, to = 400;
+    if (style == "bob") {
+      profile = {{rh * 0.98f, 0.06f}, {rh * 1.05f, 0.0f}, {rh * 1.02f, -0.05f - 0.05f * length}};
+    } else if (style == "long") {
+      profile = {{rh * 0.98f, 0.06f},
+                 {rh * 1.06f, 0.0f},
+                 {rh * 1.04f, -0.08f},
+                 {rh * 1.1f + 0.02f * length, -0.18f - 0.17f * length}};
+      from = 130, to = 410;
+    } else {
+      profile = {{rh, 0.0f}, {rh * 0.98f, -0.05f}};
+      from = 170, to = 370;
+    }
+    c.Part("Shell",
+           c.Mesh("hair.shell." + style, {rh, length}, [&] { return Revolve(profile, from, to, 22, true); }),
+           M::Hair, kHeadCentre);
+  } else if (style == "ponytail") {
+    const float len = 0.13f + 0.15f * length;
+    const Frame tie{kHeadCentre + Vector3(0, 0.05f, -0.108f * volume), Euler(18, 0, 0)};
+    c.Part(
+        "Tail",
+        c.Mesh("hair.tail", {volume, len}, [&] { return MeshBuilder::Capsule(0.032f * volume, len, 14, 4); }),
+        M::Hair, tie.At({0, -len / 2, -0.02f}), tie.rotation);
+    c.Part("Tie", c.Mesh("hair.tie", {}, [] { return MeshBuilder::Torus(0.02f, 0.007f, 14, 6); }), M::Accent,
+           tie.position, Euler(70, 0, 0));
+  } else if (style == "bun") {
+    const Vector3 at = kHeadCentre + Vector3(0, 0.095f * volume, -0.045f);
+    c.Part("Bun", c.Mesh("hair.bun", {volume}, [&] { return MeshBuilder::Sphere(0.052f * volume, 16, 10); }),
+           M::Hair, at);
+    c.Part(
+        "Tie",
+        c.Mesh("hair.buntie", {volume}, [&] { return MeshBuilder::Torus(0.035f * volume, 0.007f, 16, 6); }),
+        M::Accent, at - Vector3(0, 0.03f * volume, -0.01f), Euler(-30, 0, 0));
+  } else if (style == "twintails") {
+    const float len = 0.12f + 0.14f * length;
+    for (float side : {-1.0f, 1.0f}) {
+      const Frame tie{kHeadCentre + Vector3(side * 0.1f * volume, 0.04f, -0.03f), Euler(0, 0, side * 12)};
+      c.Part("Tail",
+             c.Mesh("hair.twintail", {volume, len},
+                    [&] { return MeshBuilder::Capsule(0.028f * volume, len, 14, 4); }),
+             M::Hair, tie.At({0, -len / 2, 0}), tie.rotation);
+      c.Part("Tie", c.Mesh("hair.tie", {}, [] { return MeshBuilder::Torus(0.02f, 0.007f, 14, 6); }),
+             M::Accent, tie.position);
+    }
+  } else if (style == "spiky") {
+    const int spikes = 6 + c.I("strands") / 2;
+    c.Part("Spikes",
+           c.Mesh("hair.spikes", {rh, length, float(spikes)},
+                  [&] {
+                    MeshPtr cone = MeshBuilder::Cone(0.024f, 0.05f + 0.03f * length, 10);
+                    std::vector<engine::CombineInstance> all;
+                    for (int k = 0; k < spikes; ++k) {
+                      // Round the back and the crown, leaving the face.
+                      float az = glm::radians(135.0f + 270.0f * k / std::max(spikes - 1, 1));
+                      float el = glm::radians(k % 2 ? 55.0f : 25.0f);
+                      Vector3 dir(std::cos(el) * std::cos(az), std::sin(el), std::cos(el) * std::sin(az));
+                      all.push_back({cone.get(), Pose(dir * rh * 0.95f, AlongY(dir)), std::nullopt});
+                    }
+                    return MeshBuilder::Combine(all);
+                  }),
+           M::Hair, kHeadCentre + Vector3(0, 0.01f, 0));
+  } else if (style == "afro") {
+    c.Part("Afro", c.Mesh("hair.afro", {volume}, [&] { return MeshBuilder::Sphere(0.14f * volume, 22, 14); }),
+           M::Hair, kHeadCentre + Vector3(0, 0.055f, -0.05f));
+  }
+}
+
+}  // namespace
+
+void BuildHat(ShapeContext& c) {
+  const std::string& f = c.d.family;
+  if (f == "headphone") return Headphone(c);
+  if (f == "band") return Band(c);
+  if (f == "bow") return Bow(c);
+  if (f == "cap") return Cap(c);
+  if (f == "tophat") return TopHat(c);
+  if (f == "beret") return Beret(c);
+  if (f == "sunhat") return SunHat(c);
+  if (f == "beanie") return Beanie(c);
+  if (f == "witch") return WitchHat(c);
+  if (f == "crown") return Crown(c);
+  if (f == "cowboy") return Cowboy(c);
+  throw UnknownFamily(c);
+}
+
+void BuildHair(ShapeContext& c) { Hair(c); }
+
+void BuildGlasses(ShapeContext& c) { Glasses(c); }
+
+}  // namespace template_detail

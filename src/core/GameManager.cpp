@@ -1,0 +1,45 @@
+#include "core/GameManager.h"
+
+#include "catalogue/GameConfig.h"
+#include "catalogue/GameLiveData.h"
+#include "characters/EnemyManager.h"
+#include "characters/FeelingManager.h"
+#include "core/DataManager.h"
+#include "core/RewardManager.h"
+#include "engine/Log.h"
+#include "screens/framework/UIManager.h"
+#include "world/MapManager.h"
+
+void GameManager::Start() { StartTask(ie_Start()); }
+
+void GameManager::OnRemap(const engine::Remap& remap) {
+  remap(config);
+  remap(data);
+}
+
+engine::Task GameManager::ie_Start() {
+  runtime().application.targetFrameRate = 60;
+  // The managers register themselves when created; tested in this order each frame.
+  co_await engine::WaitUntil([] {
+    return MapManager::Exists() && UIManager::Exists() && FeelingManager::Exists() && EnemyManager::Exists() &&
+           GameLiveData::Exists();
+  });
+  GameLiveData::ins()->Init();
+  if (GameConfig* c = config.get()) c->LoadConfigData();
+  if (DataManager* d = data.get()) d->LoadData(config ? config->rmtConfig : nullptr);
+  LoadLevel();
+  started_ = true;
+}
+
+void GameManager::LoadLevel() {
+  engine::Log::Info("GameManager:LoadLevel");
+  // Music, the player's title and outfit, the opponents and the loading screen are brought up here by
+  // their managers as the game grows; leaving the app is recorded from now on.
+  if (RewardManager* r = RewardManager::ins()) r->Activate(true);
+}
+
+void GameManager::ReloadLevel() {
+  engine::Log::Info("GameManager:ReloadLevel");
+  // The level's item templates go; the shelves are filled again by the map at the next set-up.
+  if (GameLiveData* live = GameLiveData::ins()) live->Release();
+}
