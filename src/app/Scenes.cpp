@@ -63,7 +63,9 @@ void BuildGame(engine::Runtime& rt) {
   gm->data = data;
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
-  rt.CreateObject("MapManager")->AddComponent<MapManager>();
+  engine::SceneObject* mapObject = rt.CreateObject("MapManager");
+  auto* map = mapObject->AddComponent<MapManager>();
+  map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
   rt.CreateObject("UIManager")->AddComponent<UIManager>();
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "catalogue/Catalogues.h"
 #include "engine/Runtime.h"
@@ -10,6 +12,10 @@
 namespace Vemko {
 class GameSettings;
 }
+namespace engine {
+class Material;
+}
+class Item;
 
 class GameConfig : public engine::Component {
  public:
@@ -26,6 +32,16 @@ class GameConfig : public engine::Component {
   std::shared_ptr<ScriptableBag> scriptableBag;
 
   Vemko::GameSettings* rmtConfig = nullptr;
+
+  // Skin and face materials by skin colour code, and the plain head for a face without emotion.
+  std::shared_ptr<engine::Material> baseHead;
+  std::vector<std::shared_ptr<engine::Material>> listSkinMat;
+  std::vector<std::shared_ptr<engine::Material>> listFaceMat;
+  // A wearable hair template always present, used for Hair2.
+  engine::Handle<Item> hair2Sample;
+
+  std::string classroomRef = "maps/classroom", beachRef = "maps/beach", dreaWorlRef = "maps/dreamworld",
+              cityRef = "maps/city", noelRef = "maps/noel";
 
   // Takes the catalogues over from ScriptableData and builds every record's score table, in the order
   // hat, shirt, shoe, skirt, hair, emotion, full dress, wing, neck, glass, bag.
@@ -44,10 +60,44 @@ class GameConfig : public engine::Component {
   const NeckData* GetNeckData(NeckType t) const { return Find(scriptableNeck, t); }
   const GlassData* GetGlassData(GlassType t) const { return Find(scriptableGlass, t); }
 
+  // A new copy of the loaded wearable template, owned by the caller; null for None or when the
+  // template is not loaded. Hair2 is always copied from hair2Sample.
+  engine::SceneObject* EnumToItem(HatType t);
+  engine::SceneObject* EnumToItem(SkirtType t);
+  engine::SceneObject* EnumToItem(ShirtType t);
+  engine::SceneObject* EnumToItem(ShoeType t);
+  engine::SceneObject* EnumToItem(HairType t);
+  engine::SceneObject* EnumToItem(FullDressType t);
+  engine::SceneObject* EnumToItem(GlassType t);
+  engine::SceneObject* EnumToItem(BagType t);
+  engine::SceneObject* EnumToItem(WingType t);
+  engine::SceneObject* EnumToItem(NeckType t);
+  // The loaded template's material (not a copy); null for None or when not loaded.
+  std::shared_ptr<engine::Material> EnumToMaterial(ShirtType t) const;
+  std::shared_ptr<engine::Material> EnumToMaterial(SkirtType t) const;
+  std::shared_ptr<engine::Material> EnumToMaterial(EmotionType t) const;
+  std::shared_ptr<engine::Material> GetMaterialEyeClose(EmotionType t) const;
+
+  // Start loading a stage map; on arrival a copy goes under the map manager's stage zone, placed,
+  // stored in its field and deactivated. A map that is already there is not requested again.
+  void LoadClassroomMap();
+  void LoadBeachMap();
+  void LoadDreamMap();
+  void LoadCityMap();
+  void LoadNoelMap();
+
  protected:
   void Awake() override;
 
  private:
+  void OnRemap(const engine::Remap& remap) override { remap(hair2Sample); }
+  struct MapPlacement;
+  void LoadMap(const std::string& key, const MapPlacement& placement);
+  template <class Record>
+  engine::SceneObject* CopyOf(const Record* record);
+  template <class Record>
+  Item* LoadedItem(const Record* record) const;
+
   template <class Catalogue, class Type>
   static const typename Catalogue::Record* Find(const std::shared_ptr<Catalogue>& c, Type t) {
     return c ? c->Find(t) : nullptr;

@@ -1,7 +1,22 @@
-// The store map's manager. It registers itself when the game scene is built; the level set-up,
-// shelves and stage that it owns are added by the shop-world code.
+// The store map's manager. It registers itself when the game scene is built. It holds the stage zone
+// and the five stage maps once they are loaded; the level set-up, shelves and the rest of the store
+// are added by the shop-world code.
 #pragma once
 
 #include "core/SingletonComponent.h"
 
-class MapManager : public SingletonComponent<MapManager> {};
+class MapManager : public SingletonComponent<MapManager> {
+ public:
+  engine::Handle<engine::SceneObject> stageZone;
+  engine::Handle<engine::SceneObject> classRoom, beach, dreamWorld, city, noel;
+
+ protected:
+  void OnRemap(const engine::Remap& remap) override {
+    remap(stageZone);
+    remap(classRoom);
+    remap(beach);
+    remap(dreamWorld);
+    remap(city);
+    remap(noel);
+  }
+};

@@ -79,3 +79,47 @@ TEST_F(LiveFixture, AfterReleaseNothingIsLoadedAndALateLoadDoesNotComeBack) {
   Frames(2);
   EXPECT_NE(hat->GetItem(), nullptr);
 }
+
+#include "world/MapManager.h"
+
+TEST_F(LiveFixture, WearableCopiesAreNewObjectsAndHair2NeedsNoLoad) {
+  EXPECT_EQ(config->EnumToItem(HatType::None), nullptr);
+  EXPECT_EQ(config->EnumToMaterial(ShirtType::None), nullptr);
+  EXPECT_EQ(config->EnumToItem(HairType::Hair5), nullptr);  // not loaded yet
+  engine::SceneObject* hair2 = config->EnumToItem(HairType::Hair2);
+  ASSERT_NE(hair2, nullptr);
+  EXPECT_FALSE(hair2->IsTemplate());
+  EXPECT_EQ(hair2->GetComponent<Item>()->hairType, HairType::Hair2);
+
+  const_cast<ShirtData*>(config->GetShirtData(ShirtType::Shirt3))->LoadAsset();
+  const_cast<EmotionData*>(config->GetEmotionData(EmotionType::Emotion4))->LoadAsset();
+  Frames(2);
+  engine::SceneObject* a = config->EnumToItem(ShirtType::Shirt3);
+  engine::SceneObject* b = config->EnumToItem(ShirtType::Shirt3);
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_NE(config->EnumToMaterial(EmotionType::Emotion4), nullptr);
+  EXPECT_NE(config->GetMaterialEyeClose(EmotionType::Emotion4), config->EnumToMaterial(EmotionType::Emotion4));
+}
+
+TEST_F(LiveFixture, StageMapsArrivePlacedUnderTheStageZoneAndInactiveAndAreNotAskedForTwice) {
+  engine::SceneObject* mapObject = rt.CreateObject("MapManager");
+  auto* map = mapObject->AddComponent<MapManager>();
+  map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
+  config->LoadDreamMap();
+  config->LoadBeachMap();
+  Frames(2);
+  ASSERT_TRUE(map->dreamWorld);
+  ASSERT_TRUE(map->beach);
+  engine::Transform& dream = map->dreamWorld->transform();
+  EXPECT_EQ(dream.parent(), &map->stageZone->transform());
+  EXPECT_FALSE(map->dreamWorld->activeSelf());
+  EXPECT_FLOAT_EQ(dream.localScale().x, 15);
+  EXPECT_NEAR(dream.localPosition().z, -0.47f, 1e-5f);
+  EXPECT_NEAR(dream.localEulerAngles().y, 180, 1e-3f);
+  engine::SceneObject* first = map->beach.get();
+  config->LoadBeachMap();
+  Frames(2);
+  EXPECT_EQ(map->beach.get(), first);
+  EXPECT_EQ(map->stageZone->transform().childCount(), 2);
+}

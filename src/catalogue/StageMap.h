@@ -1,0 +1,31 @@
+// Stage maps: the themed runway scenery (classroom, beach, dream world, city, Christmas stage), packaged
+// as small descriptions of primitive parts under content/maps/ and built into templates on the main
+// thread by the content loader. A description that does not parse fails the load with one error.
+//
+//   { "name": "Beach", "parts": [ { "shape": "box", "position": [0, 0, 0], "rotation": [0, 0, 0],
+//                                   "scale": [1, 0.02, 0.6], "color": [0.96, 0.87, 0.6, 1] }, ... ] }
+//
+// Shapes: box, cylinder, sphere, cone. Sizes are in the map's own units; the game scales the copy.
+#pragma once
+
+#include <memory>
+
+#include "engine/Content.h"
+#include "engine/Handle.h"
+
+namespace engine {
+class Runtime;
+class SceneObject;
+}  // namespace engine
+
+class StageMapAsset : public engine::Asset {
+ public:
+  explicit StageMapAsset(engine::SceneObject* root);
+  ~StageMapAsset() override;
+  engine::SceneObject* root() const { return root_.get(); }
+
+ private:
+  engine::Handle<engine::SceneObject> root_;
+};
+
+void RegisterStageMapAssets(engine::Runtime& runtime);
