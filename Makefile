@@ -17,6 +17,7 @@ test: deps
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug
 	@ctest --preset debug
+	@LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" ./build/debug/runway_sdl_tests --gtest_brief=1
 	@$(MAKE) --no-print-directory test-tsan
 
 # The parts that run work on other threads, again under ThreadSanitizer.

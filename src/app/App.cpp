@@ -3,15 +3,20 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app/Scenes.h"
 #include "engine/Content.h"
 #include "engine/DataFolder.h"
+#include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/ui/EventSystem.h"
 #include "platform/Reachability.h"
 #include "platform/ServiceClock.h"
 #include "platform/ServicesConfig.h"
@@ -19,7 +24,11 @@
 #include "platform/firebase/RemoteConfig.h"
 #include "services/ServiceObjects.h"
 #include "services/ServiceRuntime.h"
-#include "engine/backend/headless/HeadlessBackend.h"
+#if RUNWAY_HAS_SDL
+#include "engine/Audio.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#endif
 
 namespace app {
 namespace {
@@ -61,6 +70,14 @@ int Run(const Options& options) {
     return 0;
   }
 
+  if (!options.screenshotFile.empty()) {
+    std::filesystem::path shot = std::filesystem::absolute(options.screenshotFile);
+    if (!std::filesystem::is_directory(shot.parent_path())) {
+      std::cerr << "runway: --screenshot: there is no folder " << shot.parent_path().string() << "\n";
+      return 2;
+    }
+  }
+
   // Nothing is written before the folder is known to be usable, so a bad folder loses nothing.
   std::string error;
   auto folder = engine::DataFolder::Resolve(options.dataDir, engine::ReadDataFolderEnv(), &error);
@@ -96,6 +113,29 @@ int Run(const Options& options) {
   runtime.application.contentPath = RUNWAY_CONTENT_DIR;
   runtime.prefs().Load(folder->Path());
 
+  // The window opens before anything starts, so a run that cannot have one stops having changed nothing.
+  engine::HeadlessBackend headlessBackend;
+#if RUNWAY_HAS_SDL
+  std::unique_ptr<engine::SdlBackend> window;
+  if (!options.headless) {
+    std::string why;
+    window = engine::SdlBackend::Create(runtime, {}, &why);
+    if (!window && !options.screenshotFile.empty()) {
+      std::cerr << "runway: --screenshot needs a window, and none opens: " << why << "\n";
+      return 1;
+    }
+    if (!window)
+      engine::Log::Warning("runway: no window (" + why + "); running headless in real time (Ctrl+C quits)");
+  }
+#else
+  if (!options.screenshotFile.empty()) {
+    std::cerr << "runway: --screenshot needs a window, and this build has none\n";
+    return 1;
+  }
+  if (!options.headless)
+    engine::Log::Warning("This build has no window back end; running headless in real time (Ctrl+C quits)");
+#endif
+
   // The outside-service clock follows the loop's unscaled time in a headless run, so a fast run sees
   // the callbacks a real one would, and a seeded run repeats.
   Vemko::Utilities::ServiceRuntime::Attach(&runtime);
@@ -110,22 +150,41 @@ int Run(const Options& options) {
   engine::Log::Info("runway " + std::string(engine::Application::Version()) + " starting; data folder " +
                     folder->Path().string() + " (from " + std::string(folder->Source()) + "), seed " +
                     std::to_string(seed));
-  engine::HeadlessBackend backend;
-  engine::AttachBackend(runtime, backend);
+  if (!options.locale.empty()) {
+    auto& localization = runtime.Extension<engine::Localization>();
+    localization.InitializeAsync();
+    localization.SetSelectedLocale(options.locale);
+  }
 
-  bool headless = options.headless;
-  if (!headless)
-    engine::Log::Warning("This build has no window back end yet; running headless in real time (Ctrl+C quits)");
+#if RUNWAY_HAS_SDL
+  if (window) {
+    engine::AttachBackend(runtime, *window, engine::ui::EventSystem::Sink(runtime));
+    runtime.Extension<engine::AudioSystem>().SetBackend(std::make_unique<engine::SdlAudio>());
+  } else {
+    engine::AttachBackend(runtime, headlessBackend);
+  }
+#else
+  engine::AttachBackend(runtime, headlessBackend);
+#endif
 
   RegisterScenes(runtime);
   runtime.LoadScene(kFirstLoadingScene);
 
   RunLoop(runtime, options.seconds, options.headless, gInterrupted);
+  int exitCode = 0;
+#if RUNWAY_HAS_SDL
+  if (window && !options.screenshotFile.empty()) {
+    if (window->SaveScreenshot(options.screenshotFile))
+      engine::Log::Info("runway: screenshot saved to " + options.screenshotFile);
+    else
+      exitCode = 1;
+  }
+#endif
   runtime.SendApplicationQuit();
   if (!runtime.prefs().Save()) engine::Log::Error("runway: the preferences could not be saved at quit");
   Vemko::Utilities::ServiceRuntime::Attach(nullptr);
   engine::Log::Info("runway: quit after " + std::to_string(runtime.time.frameCount) + " frames");
-  return 0;
+  return exitCode;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -20,6 +21,14 @@ bool ParseU64(const std::string& s, uint64_t& out) {
   return ec == std::errc() && p == end;
 }
 
+// Letters and digits in parts joined by '-' or '_', as locale codes are written.
+bool LooksLikeLocale(const std::string& s) {
+  if (s.empty() || s.size() > 16 || s.front() == '-' || s.front() == '_') return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  return true;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -32,6 +41,8 @@ std::string Usage() {
          "  --offline           behave as if the device had no network\n"
          "  --remote-config F   JSON object of remote configuration values the stand-in server serves\n"
          "  --services F        how the outside-service stand-ins behave (see the README)\n"
+         "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
+         "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -80,6 +91,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       (a == "--services" ? o.servicesFile : o.remoteConfigFile) = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--screenshot needs a file";
+        return r;
+      }
+      o.screenshotFile = v;
+    } else if (a == "--locale") {
+      if (!value(v)) return r;
+      if (!LooksLikeLocale(v)) {
+        r.error = "--locale needs a locale code such as en, vi or pt-BR, not '" + v + "'";
+        return r;
+      }
+      o.locale = v;
     } else if (a == "--seed") {
       if (!value(v)) return r;
       uint64_t n;
@@ -93,6 +118,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
   }
+  if (o.headless && !o.screenshotFile.empty())
+    r.error = "--screenshot needs the window; it cannot go with --headless";
   return r;
 }
 

@@ -16,6 +16,8 @@ struct Options {
   bool offline = false;
   std::string remoteConfigFile;
   std::string servicesFile;
+  std::string screenshotFile;  // window mode: the frame shown at the end, as PNG
+  std::string locale;          // a locale code ("vi", "pt-BR"); empty: the game's own choice
   bool showVersion = false;
   bool showHelp = false;
 };

@@ -11,12 +11,25 @@ namespace engine {
 class Runtime;
 
 struct PlatformEvent {
-  enum class Type { Pause, Resume, Quit, PointerDown, PointerMove, PointerUp, KeyDown };
+  enum class Type { Pause, Resume, Quit, PointerDown, PointerMove, PointerUp, KeyDown, TextInput };
   Type type = Type::Quit;
   float x = 0, y = 0;  // pointer position in window pixels, origin top left
-  int pointerId = 0;
-  int key = 0;
+  int pointerId = 0;   // the mouse is 0, fingers 1, 2, ... in the order they touch
+  int key = 0;         // KeyDown: see keycodes
+  std::string text{};  // TextInput: what was typed, UTF-8
 };
+
+// Key codes of PlatformEvent::key. The editing keys are their ASCII control codes, as the UI reads
+// them (ui::keys); the rest are the back end's.
+namespace keycodes {
+// The system's back action: Escape on a desktop, the back button on a phone. It is the ASCII escape,
+// so a selected input field takes it as Escape.
+constexpr int Back = 27;
+constexpr int Backspace = 8;
+constexpr int Tab = 9;
+constexpr int Return = 13;
+constexpr int Delete = 127;
+}  // namespace keycodes
 
 class Backend {
  public:

@@ -1,0 +1,65 @@
+// Draws a runtime's frame with OpenGL 3.3 core / OpenGL ES 3.0 (the context must be current).
+//
+// A frame: the layout pass of the UI, then every camera of the RenderWorld in its order (render-
+// texture cameras first, into their own framebuffers, so a screen can show a character preview),
+// then the overlay canvases in their order, then the debug overlay.
+//
+// A camera pass clears by its flags, then draws its draw list:
+//   opaque items grouped by material, mesh and sub-mesh, each group one instanced draw;
+//   transparent items back to front as listed, neighbours that share everything merged the same way;
+//   particles as camera-facing quads; world text through the text rasteriser;
+//   then the world-space canvases its culling mask takes, and the camera canvases placed before it.
+// Lighting: the first enabled directional light (for the layers it lights) and the world's ambient.
+// Shaders: Standard is lit; Unlit, Sprite, Particle and Text are not; Ring keeps the part of its flat
+// ring from _Arc1 to _Arc2 degrees (0 at the object's +z, clockwise seen from above through +x).
+//
+// Texture rows: made-in-code textures list rows from the bottom, as GL does; image files are turned
+// to match when read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/GlResources.h"
+
+namespace engine {
+
+class Runtime;
+
+struct RenderStats {
+  int drawCalls = 0;  // every glDraw* of the frame, the overlay's included
+  int cameras = 0;
+  int drawItems = 0;          // 3D items of every camera
+  int instances = 0;          // mesh, sprite and text instances drawn
+  int uiGraphics = 0;         // UI graphics drawn
+  double glMilliseconds = 0;  // of the frame's drawing, the part spent in the GL calls that draw
+  ResourceCounts uploads;
+};
+
+class GlRenderer {
+ public:
+  // `es`: the context is OpenGL ES 3.0, so shaders get that prelude. ok() is false when a shader does
+  // not build (logged).
+  explicit GlRenderer(bool es);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  bool ok() const;
+  GlResources& resources();
+
+  // Draws the frame into the default framebuffer of `width` x `height` pixels (not presented).
+  void Render(Runtime& runtime, int width, int height);
+  const RenderStats& stats() const;
+
+  // Lines drawn over everything at the top left (the F3 overlay); empty: none.
+  void SetOverlayLines(std::vector<std::string> lines);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
