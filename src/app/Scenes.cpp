@@ -4,6 +4,7 @@
 #include "catalogue/GameLiveData.h"
 #include "catalogue/ScriptableData.h"
 #include "catalogue/StyleData.h"
+#include "catalogue/StyleLoading.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "core/DataManager.h"
@@ -62,7 +63,8 @@ void BuildGame(engine::Runtime& rt) {
   gm->config = config;
   gm->data = data;
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
-  rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
+  auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
+  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());

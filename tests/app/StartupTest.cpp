@@ -7,6 +7,7 @@
 #include "ProgramRunner.h"
 #include "app/Scenes.h"
 #include "catalogue/ScriptableData.h"
+#include "catalogue/StyleData.h"
 #include "core/DataManager.h"
 #include "core/FirstLoading.h"
 #include "core/GameManager.h"
@@ -69,6 +70,9 @@ TEST_F(StartupFixture, TheFirstLoadingSceneHandsOverAfterItsFixedStepsWithTheBar
   EXPECT_EQ(p.coin, 100);
   EXPECT_EQ(p.listStyleOwned, std::vector<int>{0});
   EXPECT_EQ(p.ratePopupTime, 3);
+  ASSERT_NE(CustomStyleManager::ins(), nullptr);
+  EXPECT_NE(CustomStyleManager::ins()->GetStyleData(0), nullptr);
+  EXPECT_NE(CustomStyleManager::ins()->GetStyleData(123), nullptr);
 }
 
 TEST_F(StartupFixture, PausingDuringTheFirstLoadingSceneWritesNothing) {
