@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Catalogues.h"
+#include "catalogue/CatalogueSlots.h"
 #include "engine/Runtime.h"
 
 namespace Vemko {
@@ -17,20 +17,8 @@ class Material;
 }
 class Item;
 
-class GameConfig : public engine::Component {
+class GameConfig : public engine::Component, public CatalogueSlots {
  public:
-  std::shared_ptr<ScriptableHat> scriptableHat;
-  std::shared_ptr<ScriptableShirt> scriptableShirt;
-  std::shared_ptr<ScriptableShoe> scriptableShoe;
-  std::shared_ptr<ScriptableSkirt> scriptableSkirt;
-  std::shared_ptr<ScriptableHair> scriptableHair;
-  std::shared_ptr<ScriptableEmotion> scriptableEmotion;
-  std::shared_ptr<ScriptableDress> scriptableFullDress;
-  std::shared_ptr<ScriptableWing> scriptableWing;
-  std::shared_ptr<ScriptableNeck> scriptableNeck;
-  std::shared_ptr<ScriptableGlass> scriptableGlass;
-  std::shared_ptr<ScriptableBag> scriptableBag;
-
   Vemko::GameSettings* rmtConfig = nullptr;
 
   // Skin and face materials by skin colour code, and the plain head for a face without emotion.

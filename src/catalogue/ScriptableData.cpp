@@ -78,28 +78,17 @@ void ScriptableData::Retry() {
 }
 
 bool ScriptableData::AllLoaded() const {
-  return scriptableHat && scriptableShirt && scriptableShoe && scriptableSkirt && scriptableHair &&
-         scriptableEmotion && scriptableFullDress && scriptableWing && scriptableNeck && scriptableGlass &&
-         scriptableBag;
+  bool all = true;
+  ForEachSlot([&](const auto& slot, const char*) { all = all && slot != nullptr; });
+  return all;
 }
 
 std::string ScriptableData::MissingNames() const {
   std::string out;
-  auto add = [&](bool present, const char* name) {
-    if (present) return;
+  ForEachSlot([&](const auto& slot, const char* name) {
+    if (slot) return;
     if (!out.empty()) out += ", ";
     out += name;
-  };
-  add(scriptableHat != nullptr, "hats");
-  add(scriptableShirt != nullptr, "shirts");
-  add(scriptableShoe != nullptr, "shoes");
-  add(scriptableSkirt != nullptr, "skirts");
-  add(scriptableHair != nullptr, "hairs");
-  add(scriptableEmotion != nullptr, "emotions");
-  add(scriptableFullDress != nullptr, "dresses");
-  add(scriptableWing != nullptr, "wings");
-  add(scriptableNeck != nullptr, "necks");
-  add(scriptableGlass != nullptr, "glasses");
-  add(scriptableBag != nullptr, "bags");
+  });
   return out;
 }

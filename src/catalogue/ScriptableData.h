@@ -6,26 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/Catalogues.h"
+#include "catalogue/CatalogueSlots.h"
 #include "core/SingletonComponent.h"
 
-class ScriptableData : public SingletonComponent<ScriptableData> {
+class ScriptableData : public SingletonComponent<ScriptableData>, public CatalogueSlots {
  public:
   ScriptableData();
 
   std::string hatRef, shirtRef, shoeRef, skirtRef, hairRef, emoRef, dressRef, wingRef, neckRef, glassRef, bagRef;
-
-  std::shared_ptr<ScriptableHat> scriptableHat;
-  std::shared_ptr<ScriptableShirt> scriptableShirt;
-  std::shared_ptr<ScriptableShoe> scriptableShoe;
-  std::shared_ptr<ScriptableSkirt> scriptableSkirt;
-  std::shared_ptr<ScriptableHair> scriptableHair;
-  std::shared_ptr<ScriptableEmotion> scriptableEmotion;
-  std::shared_ptr<ScriptableDress> scriptableFullDress;
-  std::shared_ptr<ScriptableWing> scriptableWing;
-  std::shared_ptr<ScriptableNeck> scriptableNeck;
-  std::shared_ptr<ScriptableGlass> scriptableGlass;
-  std::shared_ptr<ScriptableBag> scriptableBag;
 
   void StartLoading();
   // Requests again every catalogue whose slot is still empty (its earlier request is released).
