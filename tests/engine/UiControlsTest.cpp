@@ -174,6 +174,17 @@ TEST_F(UiControls, DropdownCopiesItsTemplateForTheList) {
   EXPECT_FALSE(tpl->gameObject()->activeSelf());
 }
 
+TEST_F(UiControls, TypedTextFromTheWindowReachesTheFocusedField) {
+  InputField* field = CreateInputField("nick", *root, {.size = {400, 80}});
+  events.ClickButton("nick");
+  ASSERT_TRUE(field->isFocused());
+  engine::PlatformEvent typed;
+  typed.type = engine::PlatformEvent::Type::TextInput;
+  typed.text = "Lan";
+  events.OnPlatformEvent(typed);
+  EXPECT_EQ(field->text(), "Lan");
+}
+
 TEST_F(UiControls, InputFieldTakesTypingWithinItsLimit) {
   InputField* field = CreateInputField("name", *root, {.size = {400, 80}}, "Your name");
   field->characterLimit = 5;

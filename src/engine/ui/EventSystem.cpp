@@ -217,6 +217,7 @@ void EventSystem::OnPlatformEvent(const PlatformEvent& e) {
     case PlatformEvent::Type::PointerMove: PointerMove(p, e.pointerId); break;
     case PlatformEvent::Type::PointerUp: PointerUp(p, e.pointerId); break;
     case PlatformEvent::Type::KeyDown: SendKey(e.key); break;
+    case PlatformEvent::Type::TextInput: SendText(e.text); break;
     default: break;
   }
 }
