@@ -34,7 +34,8 @@ void BuildFirstLoading(engine::Runtime& rt) {
   ui::RectTransform* root = ui::CanvasRect(*canvas);
   ui::CreateImage("Background", *root, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
                   engine::Color{0.98f, 0.80f, 0.87f, 1});
-  ui::CreateText("Title", *root, "RUNWAY", {.position = {0, 300}, .size = {900, 200}}, 120);
+  ui::CreateText("Title", *root, "RUNWAY", {.position = {0, 300}, .size = {900, 200}}, 120)->alignment =
+      ui::TextAnchor::MiddleCenter;
   ui::CreateImage("BarBack", *root, {.position = {0, -500}, .size = {800, 48}}, engine::Color{1, 1, 1, 0.6f});
   ui::Image* bar = ui::CreateImage("Bar", *root, {.position = {0, -500}, .size = {800, 48}},
                                    engine::Color{0.93f, 0.35f, 0.58f, 1});
@@ -45,6 +46,8 @@ void BuildFirstLoading(engine::Runtime& rt) {
   ui::Image* panel = ui::CreateImage("ErrorPanel", *root, {.size = {900, 500}}, engine::Color{1, 1, 1, 0.95f});
   ui::RectTransform* panelRect = panel->gameObject()->GetComponent<ui::RectTransform>();
   ui::Text* message = ui::CreateText("Message", *panelRect, "", {.position = {0, 80}, .size = {820, 260}}, 40);
+  message->alignment = ui::TextAnchor::MiddleCenter;
+  message->color = engine::Color{0.3f, 0.1f, 0.2f, 1};
   ui::Button* retry = ui::CreateButton("RetryButton", *panelRect, "Retry", {.position = {0, -160}, .size = {360, 120}});
 
   auto* loading = canvas->gameObject()->AddComponent<FirstLoading>();
