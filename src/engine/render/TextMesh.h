@@ -9,6 +9,7 @@
 // Like every renderer it draws only while enabled on an active object.
 #pragma once
 
+#include "engine/TextAnchor.h"
 #include <cstdint>
 #include <string>
 
@@ -17,17 +18,6 @@
 
 namespace engine {
 
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
 enum class TextAlignment { Left, Center, Right };
 
 class TextMesh : public Renderer, public TextTarget {

@@ -7,6 +7,7 @@
 // Rectangles of rect transforms are in canvas units, which the canvas scales to pixels.
 #pragma once
 
+#include "engine/TextAnchor.h"
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -47,17 +48,7 @@ struct RectOffset {
   friend bool operator==(const RectOffset&, const RectOffset&) = default;
 };
 
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
+using engine::TextAnchor;
 // 0 left / 0.5 centre / 1 right.
 float HorizontalFraction(TextAnchor a);
 // 0 top / 0.5 middle / 1 bottom, measured downwards as layouts fill.
