@@ -19,23 +19,7 @@ namespace {
   throw std::runtime_error(message.empty() ? "unreadable" : message);
 }
 
-template <class Shared, class Any>
-Shared ShareAlternative(Any&& any) {
-  return std::visit(
-      [](auto&& catalogue) -> Shared {
-        using T = std::decay_t<decltype(catalogue)>;
-        return Shared(std::make_shared<T>(std::move(catalogue)));
-      },
-      std::move(any));
-}
-
 }  // namespace
-
-CatalogueAsset::CatalogueAsset(AnyCatalogue catalogue)
-    : catalogue_(ShareAlternative<decltype(catalogue_)>(std::move(catalogue))) {}
-
-IconCatalogueAsset::IconCatalogueAsset(AnyIconCatalogue catalogue)
-    : catalogue_(ShareAlternative<decltype(catalogue_)>(std::move(catalogue))) {}
 
 void RegisterCatalogueContent(engine::ContentLoader& loader) {
   loader.RegisterType<CatalogueAsset>(

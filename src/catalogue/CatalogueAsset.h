@@ -18,14 +18,22 @@
 #include "catalogue/Catalogues.h"
 #include "engine/Content.h"
 
-class CatalogueAsset : public engine::Asset {
+// A parsed catalogue of any one category, shared; `Catalogue<C>` names the catalogue class of C.
+template <class Any, template <ItemType> class Catalogue>
+class AnyCatalogueAsset : public engine::Asset {
  public:
-  explicit CatalogueAsset(AnyCatalogue catalogue);
+  explicit AnyCatalogueAsset(Any catalogue)
+      : catalogue_(std::visit(
+            [](auto&& c) -> Held {
+              using T = std::decay_t<decltype(c)>;
+              return Held(std::make_shared<T>(std::move(c)));
+            },
+            std::move(catalogue))) {}
 
   ItemType category() const { return static_cast<ItemType>(catalogue_.index()); }
 
   template <ItemType C>
-  std::shared_ptr<ScriptableCatalogue<C>> Get() const {
+  std::shared_ptr<Catalogue<C>> Get() const {
     auto* held = std::get_if<static_cast<std::size_t>(C)>(&catalogue_);
     return held ? *held : nullptr;
   }
@@ -37,30 +45,12 @@ class CatalogueAsset : public engine::Asset {
   struct Shared<std::variant<Ts...>> {
     using type = std::variant<std::shared_ptr<Ts>...>;
   };
-  typename Shared<AnyCatalogue>::type catalogue_;
+  using Held = typename Shared<Any>::type;
+  Held catalogue_;
 };
 
-class IconCatalogueAsset : public engine::Asset {
- public:
-  explicit IconCatalogueAsset(AnyIconCatalogue catalogue);
-
-  ItemType category() const { return static_cast<ItemType>(catalogue_.index()); }
-
-  template <ItemType C>
-  std::shared_ptr<ScriptableIconCatalogue<C>> Get() const {
-    auto* held = std::get_if<static_cast<std::size_t>(C)>(&catalogue_);
-    return held ? *held : nullptr;
-  }
-
- private:
-  template <class V>
-  struct Shared;
-  template <class... Ts>
-  struct Shared<std::variant<Ts...>> {
-    using type = std::variant<std::shared_ptr<Ts>...>;
-  };
-  typename Shared<AnyIconCatalogue>::type catalogue_;
-};
+using CatalogueAsset = AnyCatalogueAsset<AnyCatalogue, ScriptableCatalogue>;
+using IconCatalogueAsset = AnyCatalogueAsset<AnyIconCatalogue, ScriptableIconCatalogue>;
 
 // Registers CatalogueAsset and IconCatalogueAsset (tried with ".json"), and the style and theme tables
 // (StyleTableAsset, ThemeTableAsset). Safe to call again; a later call replaces the earlier one.
