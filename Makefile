@@ -14,6 +14,7 @@ run: build
 	./build/release/runway $(ARGS)
 
 test: deps
+	@./scripts/check-layers
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug
 	@ctest --preset debug

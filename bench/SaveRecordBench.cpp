@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "core/DataManager.h"
+#include "save/DataManager.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"

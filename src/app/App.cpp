@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/Scenes.h"
+#include "game/Scenes.h"
 #include "engine/Content.h"
 #include "engine/DataFolder.h"
 #include "engine/Localization.h"
@@ -167,8 +167,8 @@ int Run(const Options& options) {
   engine::AttachBackend(runtime, headlessBackend);
 #endif
 
-  RegisterScenes(runtime);
-  runtime.LoadScene(kFirstLoadingScene);
+  game::RegisterScenes(runtime);
+  runtime.LoadScene(game::kFirstLoadingScene);
 
   RunLoop(runtime, options.seconds, options.headless, gInterrupted);
   int exitCode = 0;

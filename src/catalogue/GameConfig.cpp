@@ -7,7 +7,6 @@
 #include "catalogue/StageMap.h"
 #include "engine/Content.h"
 #include "engine/render/Material.h"
-#include "world/MapManager.h"
 #include "engine/Log.h"
 #include "services/GameSettings.h"
 
@@ -97,22 +96,22 @@ struct GameConfig::MapPlacement {
   float scale;
   engine::Vector3 euler;
   engine::Vector3 position;
-  engine::Handle<engine::SceneObject> MapManager::*field;
+  engine::Handle<engine::SceneObject> StageMapSlots::*field;
 };
 
 void GameConfig::LoadMap(const std::string& key, const MapPlacement& placement) {
-  MapManager* map = MapManager::ins();
+  StageMapSlots* map = stageMapSlots ? stageMapSlots() : nullptr;
   if (!map) {
     engine::Log::Error("GameConfig: there is no map manager for the stage map " + key);
     return;
   }
-  if ((map->*placement.field) || runtime().content().IsLoading(key)) return;
-  RegisterStageMapAssets(runtime());
-  runtime().content().LoadAsync<StageMapAsset>(key, [key, placement](std::shared_ptr<StageMapAsset> asset) {
-    MapManager* m = MapManager::ins();
+  engine::Runtime& rt = runtime();
+  if ((map->*placement.field) || rt.content().IsLoading(key)) return;
+  RegisterStageMapAssets(rt);
+  rt.content().LoadAsync<StageMapAsset>(key, [key, placement, slots = stageMapSlots, &rt](std::shared_ptr<StageMapAsset> asset) {
+    StageMapSlots* m = slots ? slots() : nullptr;
     if (!m || !asset || !asset->root()) return;  // a failed load was logged by the loader
     if (m->*placement.field) return;
-    engine::Runtime& rt = m->runtime();
     engine::Transform* zone = m->stageZone ? &m->stageZone->transform() : nullptr;
     engine::SceneObject* copy = rt.Instantiate(*asset->root(), zone);
     copy->transform().SetLocalScale(engine::Vector3(placement.scale));
@@ -125,8 +124,8 @@ void GameConfig::LoadMap(const std::string& key, const MapPlacement& placement) 
   });
 }
 
-void GameConfig::LoadClassroomMap() { LoadMap(classroomRef, {20, {0, 0, 0}, {0, -0.29f, -6.47f}, &MapManager::classRoom}); }
-void GameConfig::LoadBeachMap() { LoadMap(beachRef, {20, {0, 0, 0}, {0, -0.41f, -6.33f}, &MapManager::beach}); }
-void GameConfig::LoadDreamMap() { LoadMap(dreaWorlRef, {15, {0, 180, 0}, {0, -0.18f, -0.47f}, &MapManager::dreamWorld}); }
-void GameConfig::LoadCityMap() { LoadMap(cityRef, {15, {0, 180, 0}, {0, -0.25f, -1.3f}, &MapManager::city}); }
-void GameConfig::LoadNoelMap() { LoadMap(noelRef, {20, {0, 0, 0}, {0, -0.34f, -7.04f}, &MapManager::noel}); }
+void GameConfig::LoadClassroomMap() { LoadMap(classroomRef, {20, {0, 0, 0}, {0, -0.29f, -6.47f}, &StageMapSlots::classRoom}); }
+void GameConfig::LoadBeachMap() { LoadMap(beachRef, {20, {0, 0, 0}, {0, -0.41f, -6.33f}, &StageMapSlots::beach}); }
+void GameConfig::LoadDreamMap() { LoadMap(dreaWorlRef, {15, {0, 180, 0}, {0, -0.18f, -0.47f}, &StageMapSlots::dreamWorld}); }
+void GameConfig::LoadCityMap() { LoadMap(cityRef, {15, {0, 180, 0}, {0, -0.25f, -1.3f}, &StageMapSlots::city}); }
+void GameConfig::LoadNoelMap() { LoadMap(noelRef, {20, {0, 0, 0}, {0, -0.34f, -7.04f}, &StageMapSlots::noel}); }

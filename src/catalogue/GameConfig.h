@@ -2,11 +2,13 @@
 // record every game Part reads through `rmtConfig`, and the look-ups by item type.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/CatalogueSlots.h"
+#include "catalogue/StageMapSlots.h"
 #include "engine/Runtime.h"
 
 namespace Vemko {
@@ -66,8 +68,10 @@ class GameConfig : public engine::Component, public CatalogueSlots {
   std::shared_ptr<engine::Material> EnumToMaterial(EmotionType t) const;
   std::shared_ptr<engine::Material> GetMaterialEyeClose(EmotionType t) const;
 
-  // Start loading a stage map; on arrival a copy goes under the map manager's stage zone, placed,
-  // stored in its field and deactivated. A map that is already there is not requested again.
+  // Start loading a stage map; on arrival a copy goes under the slots' stage zone, placed, stored in
+  // its slot and deactivated. A map that is already there is not requested again.
+  // The game scene points this at the map manager; without it there is nowhere to put a map.
+  std::function<StageMapSlots*()> stageMapSlots;
   void LoadClassroomMap();
   void LoadBeachMap();
   void LoadDreamMap();

@@ -3,12 +3,10 @@
 // are added by the shop-world code.
 #pragma once
 
+#include "catalogue/StageMapSlots.h"
 #include "core/SingletonComponent.h"
 
-class MapManager : public SingletonComponent<MapManager> {
- public:
-  engine::Handle<engine::SceneObject> stageZone;
-  engine::Handle<engine::SceneObject> classRoom, beach, dreamWorld, city, noel;
+class MapManager : public SingletonComponent<MapManager>, public StageMapSlots {
 
  protected:
   void OnRemap(const engine::Remap& remap) override {

@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ProgramRunner.h"
-#include "app/Scenes.h"
+#include "game/Scenes.h"
 #include "catalogue/ScriptableData.h"
 #include "catalogue/StyleData.h"
-#include "core/DataManager.h"
-#include "core/FirstLoading.h"
-#include "core/GameManager.h"
-#include "core/RewardManager.h"
+#include "save/DataManager.h"
+#include "game/FirstLoading.h"
+#include "game/GameManager.h"
+#include "game/RewardManager.h"
 #include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -34,8 +34,8 @@ struct StartupFixture : testing::Test {
   void Start(const std::string& contentRoot) {
     rt.application.contentPath = contentRoot;
     rt.content().SetWaitForWorkers(true);
-    app::RegisterScenes(rt);
-    rt.LoadScene(app::kFirstLoadingScene);
+    game::RegisterScenes(rt);
+    rt.LoadScene(game::kFirstLoadingScene);
   }
   float Bar() {
     auto* f = rt.FindObjectOfType<FirstLoading>();
@@ -50,7 +50,7 @@ TEST_F(StartupFixture, TheFirstLoadingSceneHandsOverAfterItsFixedStepsWithTheBar
   double switchedAt = -1;
   for (int i = 0; i < 60 * 8 && switchedAt < 0; ++i) {
     rt.Frame(kStep);
-    if (rt.activeScene()->buildIndex() == app::kGameScene) switchedAt = rt.time.unscaledTime;
+    if (rt.activeScene()->buildIndex() == game::kGameScene) switchedAt = rt.time.unscaledTime;
     else maxBar = std::max(maxBar, Bar());
   }
   ASSERT_GT(switchedAt, 0) << "never reached the game scene";
@@ -104,12 +104,12 @@ TEST_F(StartupFixture, AMissingCatalogueIsAskedForAgainThenShownWithARetryThatRe
   ASSERT_NE(loading, nullptr);
   EXPECT_TRUE(loading->errorPanel->activeInHierarchy());
   EXPECT_THAT(loading->errorText->GetText(), HasSubstr("hats"));
-  EXPECT_EQ(rt.activeScene()->buildIndex(), app::kFirstLoadingScene);
+  EXPECT_EQ(rt.activeScene()->buildIndex(), game::kFirstLoadingScene);
 
   fs::rename(kept, hats);
   EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"), engine::ui::PressResult::Clicked);
   runFor(1.0);
-  EXPECT_EQ(rt.activeScene()->buildIndex(), app::kGameScene);
+  EXPECT_EQ(rt.activeScene()->buildIndex(), game::kGameScene);
   fs::remove_all(root);
 }
 

@@ -106,6 +106,7 @@ TEST_F(LiveFixture, StageMapsArrivePlacedUnderTheStageZoneAndInactiveAndAreNotAs
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
+  config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   config->LoadDreamMap();
   config->LoadBeachMap();
   Frames(2);

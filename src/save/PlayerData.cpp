@@ -1,4 +1,4 @@
-#include "core/PlayerData.h"
+#include "save/PlayerData.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>

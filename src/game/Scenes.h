@@ -5,11 +5,11 @@ namespace engine {
 class Runtime;
 }
 
-namespace app {
+namespace game {
 
 constexpr int kFirstLoadingScene = 0;
 constexpr int kGameScene = 1;
 
 void RegisterScenes(engine::Runtime& runtime);
 
-}  // namespace app
+}  // namespace game

@@ -7,7 +7,7 @@
 // new record, and an error is logged. A member of the wrong type keeps its default; the rest loads.
 #pragma once
 
-#include "core/PlayerData.h"
+#include "save/PlayerData.h"
 #include "core/SingletonComponent.h"
 
 namespace Vemko {

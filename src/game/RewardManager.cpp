@@ -1,8 +1,8 @@
-#include "core/RewardManager.h"
+#include "game/RewardManager.h"
 
-#include "core/DataManager.h"
+#include "save/DataManager.h"
 #include "core/GameHelper.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 
 void RewardManager::Record() {
   if (!isActivated) return;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "core/DataManager.h"
+#include "save/DataManager.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"

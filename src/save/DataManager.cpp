@@ -1,4 +1,4 @@
-#include "core/DataManager.h"
+#include "save/DataManager.h"
 
 #include <ctime>
 #include <filesystem>

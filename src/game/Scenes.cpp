@@ -1,4 +1,4 @@
-#include "app/Scenes.h"
+#include "game/Scenes.h"
 
 #include "catalogue/GameConfig.h"
 #include "catalogue/GameLiveData.h"
@@ -7,10 +7,10 @@
 #include "catalogue/StyleLoading.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
-#include "core/DataManager.h"
-#include "core/FirstLoading.h"
-#include "core/GameManager.h"
-#include "core/RewardManager.h"
+#include "save/DataManager.h"
+#include "game/FirstLoading.h"
+#include "game/GameManager.h"
+#include "game/RewardManager.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -21,7 +21,7 @@
 #include "services/ServiceObjects.h"
 #include "world/MapManager.h"
 
-namespace app {
+namespace game {
 namespace {
 
 namespace ui = engine::ui;
@@ -71,6 +71,7 @@ void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
+  config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   rt.CreateObject("UIManager")->AddComponent<UIManager>();
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
@@ -84,4 +85,4 @@ void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kGameScene, "Game", BuildGame);
 }
 
-}  // namespace app
+}  // namespace game

@@ -1,4 +1,4 @@
-#include "core/FirstLoading.h"
+#include "game/FirstLoading.h"
 
 #include "catalogue/ScriptableData.h"
 #include "core/Yielders.h"
