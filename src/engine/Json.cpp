@@ -236,7 +236,11 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
-    SetError(error, e.what());
+    // The parser quotes the token it stopped in, which can be the rest of the file.
+    constexpr std::size_t kMaxReason = 200;
+    std::string_view reason = e.what();
+    SetError(error, reason.size() <= kMaxReason ? std::string(reason)
+                                                : std::string(Utf8Prefix(reason, kMaxReason)) + "...");
     return std::nullopt;
   }
 }
