@@ -440,6 +440,18 @@ int ContentLoader::Pump() {
 
 const std::string& ContentLoader::Root() const { return impl_->root; }
 
+std::string ContentLoader::FolderProblem(const std::string& root) {
+  const std::string prefix = "Cannot use content folder " + root + ": ";
+  std::error_code ec;
+  const fs::file_status status = fs::status(root, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return prefix + ec.message();
+  if (!fs::exists(status)) return prefix + "it does not exist";
+  if (!fs::is_directory(status)) return prefix + "it is not a folder";
+  fs::directory_iterator listing(root, ec);
+  if (ec) return prefix + "cannot read it: " + ec.message();
+  return {};
+}
+
 std::string ContentLoader::KeyProblem(std::string_view key) {
   if (key.empty()) return "the key is empty";
   for (char ch : key) {
