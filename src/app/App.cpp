@@ -78,7 +78,15 @@ int Run(const Options& options) {
     }
   }
 
-  // Nothing is written before the folder is known to be usable, so a bad folder loses nothing.
+  const std::string content = options.contentDir.empty()
+                                  ? std::string(RUNWAY_CONTENT_DIR)
+                                  : std::filesystem::absolute(options.contentDir).string();
+  if (std::string problem = engine::ContentLoader::FolderProblem(content); !problem.empty()) {
+    std::cerr << "runway: " << problem << "\n";
+    return 1;
+  }
+
+  // Nothing is written before the folders are known to be usable, so a bad folder loses nothing.
   std::string error;
   auto folder = engine::DataFolder::Resolve(options.dataDir, engine::ReadDataFolderEnv(), &error);
   if (!folder || !folder->Prepare(&error)) {
@@ -110,7 +118,7 @@ int Run(const Options& options) {
   uint64_t seed = options.seed ? *options.seed : engine::Random::ClockSeed();
   engine::Runtime runtime(seed);
   runtime.application.persistentDataPath = folder->Path().string();
-  runtime.application.contentPath = RUNWAY_CONTENT_DIR;
+  runtime.application.contentPath = content;
   runtime.prefs().Load(folder->Path());
 
   // The window opens before anything starts, so a run that cannot have one stops having changed nothing.
@@ -148,8 +156,8 @@ int Run(const Options& options) {
   Vemko::CreateMainThreadServices(runtime);
   if (options.headless) runtime.content().SetWaitForWorkers(true);
   engine::Log::Info("runway " + std::string(engine::Application::Version()) + " starting; data folder " +
-                    folder->Path().string() + " (from " + std::string(folder->Source()) + "), seed " +
-                    std::to_string(seed));
+                    folder->Path().string() + " (from " + std::string(folder->Source()) +
+                    "), content folder " + content + ", seed " + std::to_string(seed));
   if (!options.locale.empty()) {
     auto& localization = runtime.Extension<engine::Localization>();
     localization.InitializeAsync();

@@ -37,6 +37,7 @@ std::string Usage() {
          "  --seconds S         stop after S seconds of run time (a paused game still ends)\n"
          "  --data-dir DIR      where the save record, settings and logs live\n"
          "                      (default $RUNWAY_DATA_DIR, else $XDG_DATA_HOME/runway)\n"
+         "  --content-dir DIR   the packaged content to run with (default: the build's own content folder)\n"
          "  --seed N            seed of the random generator, for repeatable runs\n"
          "  --offline           behave as if the device had no network\n"
          "  --remote-config F   JSON object of remote configuration values the stand-in server serves\n"
@@ -84,6 +85,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.dataDir = v;
+    } else if (a == "--content-dir") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--content-dir needs a folder";
+        return r;
+      }
+      o.contentDir = v;
     } else if (a == "--remote-config" || a == "--services") {
       if (!value(v)) return r;
       if (v.empty()) {

@@ -12,6 +12,7 @@ struct Options {
   bool headless = false;
   std::optional<double> seconds;  // run time, unscaled
   std::string dataDir;
+  std::string contentDir;  // empty: the content folder the build was made with
   std::optional<uint64_t> seed;
   bool offline = false;
   std::string remoteConfigFile;

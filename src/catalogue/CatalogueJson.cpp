@@ -196,8 +196,13 @@ std::optional<ItemType> CategoryOfDocument(const json& doc, ListOf listOf, std::
   return std::nullopt;
 }
 
+// The stored form's strings, whole and escaped.
+std::string Exact(std::string_view text) {
+  return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 void AppendKey(std::string& out, std::string_view name, const std::string& value) {
-  out += Quote(name) + ": " + Quote(value);
+  out += Exact(name) + ": " + Exact(value);
 }
 
 }  // namespace
@@ -252,17 +257,17 @@ std::optional<AnyIconCatalogue> ParseAnyIconCatalogue(std::string_view text,
 template <ItemType C>
 std::string WriteCatalogue(const ScriptableCatalogue<C>& catalogue) {
   const auto& records = catalogue.Records();
-  std::string out = "{\n  " + Quote(NamesOf(C).list) + ": [";
+  std::string out = "{\n  " + Exact(NamesOf(C).list) + ": [";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ItemData<C>& r = records[i];
     out += i == 0 ? "\n" : ",\n";
-    out += "    {\"type\": " + Quote(ToString(r.type)) + ", \"itemId\": " + std::to_string(r.itemId) +
-           ", \"currency\": " + Quote(ToString(r.currency)) + ", \"price\": " + std::to_string(r.price);
+    out += "    {\"type\": " + Exact(ToString(r.type)) + ", \"itemId\": " + std::to_string(r.itemId) +
+           ", \"currency\": " + Exact(ToString(r.currency)) + ", \"price\": " + std::to_string(r.price);
     if constexpr (HasTypeGroup(C)) out += ", \"typeGroup\": " + std::to_string(r.typeGroup);
     out += ",\n     \"mappingList\": [";
     for (std::size_t m = 0; m < r.mappingList.size(); ++m) {
       out += m == 0 ? "" : ", ";
-      out += "{\"theme\": " + Quote(ToString(r.mappingList[m].theme)) +
+      out += "{\"theme\": " + Exact(ToString(r.mappingList[m].theme)) +
              ", \"score\": " + std::to_string(r.mappingList[m].score) + "}";
     }
     out += "],\n     ";
@@ -278,10 +283,10 @@ std::string WriteCatalogue(const ScriptableCatalogue<C>& catalogue) {
 template <ItemType C>
 std::string WriteIconCatalogue(const ScriptableIconCatalogue<C>& catalogue) {
   const auto& records = catalogue.Records();
-  std::string out = "{\n  " + Quote(NamesOf(C).iconList) + ": [";
+  std::string out = "{\n  " + Exact(NamesOf(C).iconList) + ": [";
   for (std::size_t i = 0; i < records.size(); ++i) {
     out += i == 0 ? "\n    " : ",\n    ";
-    out += "{\"type\": " + Quote(ToString(records[i].type)) + ", ";
+    out += "{\"type\": " + Exact(ToString(records[i].type)) + ", ";
     AppendKey(out, "icon", records[i].icon);
     out += "}";
   }

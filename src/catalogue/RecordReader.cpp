@@ -5,14 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Content.h"
+#include "engine/Json.h"
 
 using json = nlohmann::json;
 
-std::string RecordReader::QuoteJson(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string RecordReader::QuoteJson(const json& value) { return engine::JsonExcerpt(value); }
 
-std::string RecordReader::QuoteText(std::string_view text) { return QuoteJson(json(std::string(text))); }
+std::string RecordReader::QuoteText(std::string_view text) { return engine::TextExcerpt(text); }
 
 bool RecordReader::IsInt32(const json& value) {
   if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= std::numeric_limits<int>::max();

@@ -52,6 +52,7 @@ class RecordReader {
     return false;
   }
 
+  // For problems: the start of an outside value, never the whole of it.
   static std::string QuoteText(std::string_view text);
   static std::string QuoteJson(const nlohmann::json& value);
   // True for a JSON integer that fits 32 bits.

@@ -42,7 +42,7 @@ std::shared_ptr<engine::Asset> Decode(const std::string& bytes) {
     Part part;
     part.shape = p.value("shape", "box");
     if (part.shape != "box" && part.shape != "cylinder" && part.shape != "sphere" && part.shape != "cone")
-      throw std::runtime_error("unknown shape \"" + part.shape + "\"");
+      throw std::runtime_error("unknown shape " + engine::TextExcerpt(part.shape));
     part.position = Vec(p.value("position", nlohmann::json()), {0, 0, 0});
     part.rotation = Vec(p.value("rotation", nlohmann::json()), {0, 0, 0});
     part.scale = Vec(p.value("scale", nlohmann::json()), {1, 1, 1});

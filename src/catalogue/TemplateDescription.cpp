@@ -8,6 +8,7 @@
 
 #include "core/ItemTypes.h"
 #include "engine/Figure.h"
+#include "engine/Json.h"
 
 namespace {
 
@@ -175,6 +176,10 @@ int HexDigit(char c) {
   return -1;
 }
 
+// Outside text in a problem: quoted, and cut short.
+std::string Shown(std::string_view text) { return engine::TextExcerpt(text); }
+
+// The stored form's own strings, known to need no escaping.
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Collects the problems of one description, each prefixed with where it is.
@@ -191,13 +196,13 @@ class Reader {
                    std::initializer_list<std::string_view> known) {
     for (auto it = object.begin(); it != object.end(); ++it)
       if (std::find(known.begin(), known.end(), it.key()) == known.end())
-        Problem(std::string(where) + "unknown member " + Quoted(it.key()));
+        Problem(std::string(where) + "unknown member " + Shown(it.key()));
   }
 
   const Json* Member(const Json& object, std::string_view where, const char* name, bool required) {
     auto it = object.find(name);
     if (it == object.end()) {
-      if (required) Problem(std::string(where) + Quoted(name) + " is missing");
+      if (required) Problem(std::string(where) + Shown(name) + " is missing");
       return nullptr;
     }
     return &*it;
@@ -208,7 +213,7 @@ class Reader {
     const Json* v = Member(object, where, name, required);
     if (!v) return false;
     if (!v->is_string()) {
-      Problem(std::string(where) + Quoted(name) + " must be a string");
+      Problem(std::string(where) + Shown(name) + " must be a string");
       return false;
     }
     out = v->get<std::string>();
@@ -219,7 +224,7 @@ class Reader {
     const Json* v = Member(object, where, name, required);
     if (!v) return false;
     if (!v->is_number_integer() || v->get<long long>() < INT32_MIN || v->get<long long>() > INT32_MAX) {
-      Problem(std::string(where) + Quoted(name) + " must be a 32-bit integer");
+      Problem(std::string(where) + Shown(name) + " must be a 32-bit integer");
       return false;
     }
     out = v->get<int>();
@@ -231,7 +236,7 @@ class Reader {
     const Json* v = Member(object, where, name, required);
     if (!v) return false;
     if (!v->is_number() || !std::isfinite(v->get<double>())) {
-      Problem(std::string(where) + Quoted(name) + " must be a finite number");
+      Problem(std::string(where) + Shown(name) + " must be a finite number");
       return false;
     }
     out = v->get<float>();
@@ -242,7 +247,7 @@ class Reader {
     const Json* v = Member(object, where, name, false);
     if (!v) return false;
     if (!v->is_boolean()) {
-      Problem(std::string(where) + Quoted(name) + " must be true or false");
+      Problem(std::string(where) + Shown(name) + " must be true or false");
       return false;
     }
     out = v->get<bool>();
@@ -252,7 +257,7 @@ class Reader {
   const Json* Object(const Json& object, std::string_view where, const char* name, bool required) {
     const Json* v = Member(object, where, name, required);
     if (v && !v->is_object()) {
-      Problem(std::string(where) + Quoted(name) + " must be an object");
+      Problem(std::string(where) + Shown(name) + " must be an object");
       return nullptr;
     }
     return v;
@@ -324,11 +329,13 @@ bool IsFigureBoneName(std::string_view bone) {
 
 std::optional<TemplateDescription> ParseTemplateDescription(std::string_view text,
                                                             std::vector<std::string>& errors) {
-  Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) {
-    errors.push_back("not valid JSON");
+  std::string reason;
+  std::optional<Json> parsed = engine::ParseJson(text, &reason);
+  if (!parsed) {
+    errors.push_back("not valid JSON: " + reason);
     return std::nullopt;
   }
+  const Json& doc = *parsed;
   if (!doc.is_object()) {
     errors.push_back("the description must be a JSON object");
     return std::nullopt;
@@ -341,13 +348,13 @@ std::optional<TemplateDescription> ParseTemplateDescription(std::string_view tex
     if (auto c = EnumFromString<ItemType>(categoryName))
       d.category = *c;
     else
-      r.Problem("unknown category " + Quoted(categoryName));
+      r.Problem("unknown category " + Shown(categoryName));
   }
   if (r.String(doc, "", "type", d.type) && r.ok) {
     if (auto v = TypeValueInCategory(d.category, d.type))
       d.typeValue = *v;
     else
-      r.Problem("unknown " + categoryName + " type " + Quoted(d.type));
+      r.Problem("unknown " + categoryName + " type " + Shown(d.type));
   }
   if (r.String(doc, "", "template", kindName)) {
     if (kindName == "item")
@@ -355,13 +362,13 @@ std::optional<TemplateDescription> ParseTemplateDescription(std::string_view tex
     else if (kindName == "deco")
       d.kind = TemplateKind::Deco;
     else
-      r.Problem("\"template\" must be \"item\" or \"deco\", not " + Quoted(kindName));
+      r.Problem("\"template\" must be \"item\" or \"deco\", not " + Shown(kindName));
   }
   if (r.String(doc, "", "wear", wearName)) {
     if (auto w = EnumFromString<WearType>(wearName))
       d.wear = *w;
     else
-      r.Problem("unknown wear kind " + Quoted(wearName));
+      r.Problem("unknown wear kind " + Shown(wearName));
   }
   const bool isItem = d.kind == TemplateKind::Item;
   if (isItem)
@@ -375,18 +382,18 @@ std::optional<TemplateDescription> ParseTemplateDescription(std::string_view tex
   if (const Json* shape = r.Object(doc, "", "shape", true)) {
     if (r.String(*shape, "shape: ", "family", d.family)) {
       family = FindShapeFamily(d.category, d.family);
-      if (!family) r.Problem("shape: " + categoryName + " has no family " + Quoted(d.family));
+      if (!family) r.Problem("shape: " + categoryName + " has no family " + Shown(d.family));
     }
     if (family) {
       if (family->wear != d.wear)
-        r.Problem("shape: family " + Quoted(d.family) + " is worn as " + std::string(ToString(family->wear)) +
+        r.Problem("shape: family " + Shown(d.family) + " is worn as " + std::string(ToString(family->wear)) +
                   ", not " + wearName);
       for (auto it = shape->begin(); it != shape->end(); ++it) {
         if (it.key() == "family") continue;
         auto parameter = std::find_if(family->parameters.begin(), family->parameters.end(),
                                       [&](const ShapeParameter& p) { return it.key() == p.name; });
         if (parameter == family->parameters.end()) {
-          r.Problem("shape: family " + Quoted(d.family) + " has no parameter " + Quoted(it.key()));
+          r.Problem("shape: family " + Shown(d.family) + " has no parameter " + Shown(it.key()));
           continue;
         }
         float v = 0;
@@ -407,7 +414,7 @@ std::optional<TemplateDescription> ParseTemplateDescription(std::string_view tex
       if (auto c = ColorFromHex(hex))
         out = *c;
       else
-        r.Problem("colors: " + Quoted(name) + " must be \"#RRGGBB\", not " + Quoted(hex));
+        r.Problem("colors: " + Shown(name) + " must be \"#RRGGBB\", not " + Shown(hex));
     };
     color("primary", d.colors.primary);
     color("secondary", d.colors.secondary);
@@ -420,12 +427,12 @@ std::optional<TemplateDescription> ParseTemplateDescription(std::string_view tex
     if (const Json* attach = r.Object(doc, "", "attach", true)) {
       r.OnlyMembers(*attach, "attach: ", {"holder", "bone"});
       if (r.String(*attach, "attach: ", "holder", d.holder) && !d.holder.empty() && !IsKnownHolder(d.holder))
-        r.Problem("attach: unknown holder " + Quoted(d.holder));
+        r.Problem("attach: unknown holder " + Shown(d.holder));
       if (r.String(*attach, "attach: ", "bone", d.bone) && !IsFigureBoneName(d.bone))
-        r.Problem("attach: unknown bone " + Quoted(d.bone));
+        r.Problem("attach: unknown bone " + Shown(d.bone));
       if (family && (d.holder != family->holder || d.bone != family->bone))
-        r.Problem("attach: family " + Quoted(d.family) + " hangs on " + Quoted(family->holder) + " / " +
-                  Quoted(family->bone));
+        r.Problem("attach: family " + Shown(d.family) + " hangs on " + Shown(family->holder) + " / " +
+                  Shown(family->bone));
     }
     if (const Json* hide = r.Object(doc, "", "hide", false)) {
       r.OnlyMembers(*hide, "hide: ", {"body", "upperArm", "lowerArm"});
@@ -438,7 +445,7 @@ std::optional<TemplateDescription> ParseTemplateDescription(std::string_view tex
     if (r.String(*display, "display: ", "stand", d.display.stand) &&
         std::none_of(std::begin(kStands), std::end(kStands),
                      [&](const char* s) { return d.display.stand == s; }))
-      r.Problem("display: unknown stand " + Quoted(d.display.stand));
+      r.Problem("display: unknown stand " + Shown(d.display.stand));
     if (r.Number(*display, "display: ", "fit", d.display.fit) &&
         !(d.display.fit >= 0.1f && d.display.fit <= 0.55f))
       r.Problem("display: \"fit\" must lie between 0.1 and 0.55 m");

@@ -3,20 +3,21 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "engine/ContentJson.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ThreadPool.h"
 
@@ -32,25 +33,8 @@ constexpr const char* kDefaultRoot = RUNWAY_CONTENT_DIR;
 constexpr const char* kDefaultRoot = "content";
 #endif
 
-// Keys come from data, so they are shown escaped and cut short in log lines.
-std::string Printable(std::string_view key) {
-  constexpr std::size_t kMaxShown = 200;
-  std::string out;
-  for (std::size_t i = 0; i < key.size() && i < kMaxShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(key[i]);
-    if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (key.size() > kMaxShown) out += "...";
-  return out;
-}
-
-std::string Quoted(std::string_view key) { return "\"" + Printable(key) + "\""; }
+// Keys come from data, so they are shown escaped and cut short in log lines; long enough for a path.
+std::string Quoted(std::string_view key) { return TextExcerpt(key, 200); }
 
 std::string TypeName(const std::type_index& type) {
   int status = 0;
@@ -291,8 +275,13 @@ ContentLoader::ContentLoader(std::string root, int workerCount) : impl_(std::mak
       .extensions = {".txt", ".json"},
   });
   RegisterType<JsonAsset>({
-      .decode = [](const std::string&,
-                   std::string bytes) { return std::make_shared<JsonAsset>(nlohmann::json::parse(bytes)); },
+      .decode =
+          [](const std::string&, std::string bytes) {
+            std::string error;
+            std::optional<nlohmann::json> document = ParseJson(bytes, &error);
+            if (!document) throw std::runtime_error(error);
+            return std::make_shared<JsonAsset>(std::move(*document));
+          },
       .extensions = {".json"},
   });
   impl_->pool = std::make_unique<ThreadPool>(workerCount);
@@ -450,6 +439,18 @@ int ContentLoader::Pump() {
 }
 
 const std::string& ContentLoader::Root() const { return impl_->root; }
+
+std::string ContentLoader::FolderProblem(const std::string& root) {
+  const std::string prefix = "Cannot use content folder " + root + ": ";
+  std::error_code ec;
+  const fs::file_status status = fs::status(root, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return prefix + ec.message();
+  if (!fs::exists(status)) return prefix + "it does not exist";
+  if (!fs::is_directory(status)) return prefix + "it is not a folder";
+  fs::directory_iterator listing(root, ec);
+  if (ec) return prefix + "cannot read it: " + ec.message();
+  return {};
+}
 
 std::string ContentLoader::KeyProblem(std::string_view key) {
   if (key.empty()) return "the key is empty";

@@ -196,6 +196,9 @@ class ContentLoader {
 
   // Empty when the key is acceptable, otherwise why not.
   static std::string KeyProblem(std::string_view key);
+  // Empty when `root` is a folder this process can read, otherwise
+  // "Cannot use content folder <root>: <why>", fit to print before exiting.
+  static std::string FolderProblem(const std::string& root);
 
  private:
   template <class>

@@ -115,7 +115,111 @@ bool KeepBackup(const std::filesystem::path& path, std::string* reason) {
   return true;
 }
 
+// Where the first array or object opens below `maxDepth` levels, if one does. Brackets inside strings
+// do not count; a text that is not JSON at all is left for the parser to explain.
+std::optional<std::size_t> TooDeepAt(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+// The longest start of `text` of at most `bytes` bytes that does not end inside a UTF-8 sequence.
+std::string_view Utf8Prefix(std::string_view text, std::size_t bytes) {
+  if (bytes >= text.size()) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+std::string QuoteJsonString(std::string_view text) {
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Writes a value's JSON text only until it has more than `limit` characters.
+class ExcerptWriter {
+ public:
+  explicit ExcerptWriter(std::size_t limit) : limit_(limit) {}
+
+  void Value(const nlohmann::json& value) {
+    if (Full()) return;
+    if (value.is_object()) {
+      out_ += '{';
+      for (auto it = value.begin(); it != value.end() && !Full(); ++it) {
+        if (it != value.begin()) out_ += ',';
+        String(it.key());
+        if (Full()) return;
+        out_ += ':';
+        Value(it.value());
+      }
+      if (!Full()) out_ += '}';
+    } else if (value.is_array()) {
+      out_ += '[';
+      for (auto it = value.begin(); it != value.end() && !Full(); ++it) {
+        if (it != value.begin()) out_ += ',';
+        Value(*it);
+      }
+      if (!Full()) out_ += ']';
+    } else if (value.is_string()) {
+      String(value.get_ref<const std::string&>());
+    } else {
+      out_ += value.dump();
+    }
+  }
+
+  std::string Take() {
+    if (Full()) {
+      out_.resize(Utf8Prefix(out_, limit_).size());
+      out_ += "...";
+    }
+    return std::move(out_);
+  }
+
+ private:
+  bool Full() const { return cut_ || out_.size() > limit_; }
+
+  void String(std::string_view text) {
+    const std::size_t room = out_.size() > limit_ ? 0 : limit_ + 1 - out_.size();
+    std::string_view shown = Utf8Prefix(text, room);
+    out_ += QuoteJsonString(shown);
+    if (shown.size() < text.size()) {
+      out_.pop_back();
+      cut_ = true;
+    }
+  }
+
+  std::size_t limit_;
+  std::string out_;
+  bool cut_ = false;
+};
+
 }  // namespace
+
+std::string JsonExcerpt(const nlohmann::json& value, std::size_t maxChars) {
+  ExcerptWriter writer(maxChars);
+  writer.Value(value);
+  return writer.Take();
+}
+
+std::string TextExcerpt(std::string_view text, std::size_t maxChars) {
+  std::string_view shown = Utf8Prefix(text, maxChars);
+  std::string out = QuoteJsonString(shown);
+  if (shown.size() < text.size()) out.insert(out.size() - 1, "...");
+  return out;
+}
 
 std::filesystem::path SiblingPath(const std::filesystem::path& path, std::string_view suffix) {
   std::filesystem::path out = path;
@@ -124,10 +228,19 @@ std::filesystem::path SiblingPath(const std::filesystem::path& path, std::string
 }
 
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error) {
+  if (std::optional<std::size_t> at = TooDeepAt(text, kMaxJsonDepth)) {
+    SetError(error, "arrays and objects nested deeper than " + std::to_string(kMaxJsonDepth) +
+                        " levels (at byte " + std::to_string(*at) + ")");
+    return std::nullopt;
+  }
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
-    SetError(error, e.what());
+    // The parser quotes the token it stopped in, which can be the rest of the file.
+    constexpr std::size_t kMaxReason = 200;
+    std::string_view reason = e.what();
+    SetError(error, reason.size() <= kMaxReason ? std::string(reason)
+                                                : std::string(Utf8Prefix(reason, kMaxReason)) + "...");
     return std::nullopt;
   }
 }

@@ -11,6 +11,7 @@
 // a bad write that later turns out unreadable.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -19,8 +20,26 @@
 
 namespace engine {
 
-// Parses one JSON document. On failure returns empty and, if `error` is given, the parser's reason.
+// The deepest nesting of arrays and objects ParseJson accepts. Packaged content needs five levels;
+// the library copies, compares and writes values recursively, so a deeper outside value could
+// overflow the stack long after it was read.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses one JSON document from outside the program; every reader of outside JSON goes through it.
+// Nesting deeper than kMaxJsonDepth is refused before parsing. On failure returns empty and, if
+// `error` is given, the reason.
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error = nullptr);
+
+// How much of an outside value a message shows.
+inline constexpr std::size_t kExcerptChars = 60;
+
+// A value for a message: its JSON text, cut after about `maxChars` characters with "...". Writes no
+// more than it shows, so a huge or deep value costs no more than a small one.
+std::string JsonExcerpt(const nlohmann::json& value, std::size_t maxChars = kExcerptChars);
+
+// Outside text for a message: a quoted JSON string with control characters escaped, cut after about
+// `maxChars` characters with "...".
+std::string TextExcerpt(std::string_view text, std::size_t maxChars = kExcerptChars);
 
 // The whole file as bytes; empty (with the reason) when it cannot be opened or read.
 std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error = nullptr);

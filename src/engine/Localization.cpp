@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ContentJson.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -147,7 +148,8 @@ void Localization::OnTable(const std::string& code, const JsonAsset* table) {
     }
     if (skipped > 0)
       Log::Warning("Localization: " + std::to_string(skipped) + " entries of the '" + code +
-                   "' table are not strings (first: '" + firstSkipped + "'); English is shown for them");
+                   "' table are not strings (first: " + TextExcerpt(firstSkipped) +
+                   "); English is shown for them");
   }
   if (loading_.empty()) Finish();
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 namespace engine {
@@ -14,6 +15,8 @@ struct LogState {
   int nextId = 1;
   bool toStderr = true;
   std::FILE* file = nullptr;
+  std::string filePath;
+  std::uintmax_t maxFileBytes = 0;
 };
 
 LogState& State() {
@@ -30,6 +33,18 @@ void WriteDecorated(std::FILE* out, LogLevel level, std::string_view text) {
   int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
   std::fprintf(out, "%02d:%02d:%02d.%03d %s %.*s\n", tm.tm_hour, tm.tm_min, tm.tm_sec, ms, ToString(level),
                static_cast<int>(text.size()), text.data());
+}
+
+// Once the open file holds its bound, moves it to "<path>.1" and starts an empty one. A file that
+// cannot be moved is kept and grows, rather than being tried again on every line.
+void RotateIfFull(LogState& s) {
+  const long end = std::ftell(s.file);
+  if (end < 0 || static_cast<std::uintmax_t>(end) < s.maxFileBytes) return;
+  std::fclose(s.file);
+  std::error_code ec;
+  std::filesystem::rename(s.filePath, s.filePath + ".1", ec);
+  if (ec) s.maxFileBytes = UINTMAX_MAX;
+  s.file = std::fopen(s.filePath.c_str(), ec ? "a" : "w");
 }
 
 }  // namespace
@@ -54,6 +69,7 @@ void Log::Write(LogLevel level, std::string_view text) {
   if (s.file) {
     WriteDecorated(s.file, level, text);
     std::fflush(s.file);
+    RotateIfFull(s);
   }
   for (auto& [id, sink] : s.sinks) sink(level, text);
 }
@@ -78,13 +94,17 @@ void Log::SetStderrEnabled(bool enabled) {
   s.toStderr = enabled;
 }
 
-bool Log::OpenFile(const std::string& path) {
+bool Log::OpenFile(const std::string& path, std::uintmax_t maxBytes) {
   std::FILE* f = std::fopen(path.c_str(), "a");
   if (!f) return false;
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
   s.file = f;
+  s.filePath = path;
+  s.maxFileBytes = maxBytes;
+  std::fseek(f, 0, SEEK_END);
+  RotateIfFull(s);
   return true;
 }
 

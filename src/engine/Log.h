@@ -3,6 +3,7 @@
 // stores the bare text). Sinks may be called from any thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,8 +36,11 @@ class Log {
 
   // Standard error is on by default; tests turn it off to keep their output readable.
   static void SetStderrEnabled(bool enabled);
-  // Appends every line to this file (created if missing). Returns false when it cannot be opened.
-  static bool OpenFile(const std::string& path);
+  // Appends every line to this file (created if missing). Once the file holds `maxBytes`, at opening
+  // or after a line, it becomes "<path>.1" (replacing an older one) and a new file starts, so the log
+  // takes at most about twice that. Returns false when it cannot be opened.
+  static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+  static bool OpenFile(const std::string& path, std::uintmax_t maxBytes = kMaxFileBytes);
   static void CloseFile();
 };
 

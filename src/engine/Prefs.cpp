@@ -44,7 +44,7 @@ double FloatForJson(float value) {
   return same ? shortest : static_cast<double>(value);
 }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) { return TextExcerpt(key); }
 
 enum class FileState { Missing, Bad, Good };
 

@@ -18,14 +18,8 @@ struct BadConfig : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Shown(const json& value) {
-  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
-  return text;
-}
-
 [[noreturn]] void Fail(const std::string& key, const std::string& expected, const json& got) {
-  throw BadConfig(key + " must be " + expected + ", got " + Shown(got));
+  throw BadConfig(key + " must be " + expected + ", got " + engine::JsonExcerpt(got));
 }
 
 std::string Join(const std::string& section, const std::string& key) {
@@ -67,7 +61,9 @@ void Fields(const json& object, const std::string& section,
   for (const auto& [key, value] : object.items()) {
     bool known = false;
     for (const auto& handler : handlers) known = known || key == handler.first;
-    if (!known) engine::Log::Warning("ServicesConfig: unknown key \"" + Join(section, key) + "\" ignored");
+    if (!known)
+      engine::Log::Warning("ServicesConfig: unknown key " + engine::TextExcerpt(Join(section, key)) +
+                           " ignored");
   }
 }
 

@@ -25,7 +25,7 @@ class Reader final : public FieldVisitor {
  public:
   explicit Reader(const nlohmann::json& in) : in_(in) {}
   void Field(const char* n, int& v) override {
-    auto it = in_.find(n);
+    auto it = Find(n);
     if (it == in_.end()) return;
     bool fits = it->is_number_integer() && it->get<int64_t>() >= std::numeric_limits<int>::min() &&
                 (it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
@@ -34,28 +34,42 @@ class Reader final : public FieldVisitor {
     v = it->get<int>();
   }
   void Field(const char* n, bool& v) override {
-    auto it = in_.find(n);
+    auto it = Find(n);
     if (it == in_.end()) return;
     if (!it->is_boolean()) return Refuse(n, *it, "true or false");
     v = it->get<bool>();
   }
   void Field(const char* n, std::string& v) override {
-    auto it = in_.find(n);
+    auto it = Find(n);
     if (it == in_.end()) return;
     if (!it->is_string() || it->get_ref<const std::string&>().size() > kMaxSettingText)
       return Refuse(n, *it, "a text of at most 4096 characters");
     v = it->get<std::string>();
   }
 
+  JsonUtils::FieldCounts Counts() const {
+    return {.read = found_ - refused_, .refused = refused_, .unknown = static_cast<int>(in_.size()) - found_};
+  }
+
  private:
+  nlohmann::json::const_iterator Find(const char* name) {
+    auto it = in_.find(name);
+    if (it != in_.end()) ++found_;
+    return it;
+  }
   void Refuse(const char* name, const nlohmann::json& value, const char* wanted) {
-    std::string shown = value.dump();
-    if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
-    engine::Log::Warning(std::string("JsonUtils: field ") + name + " needs " + wanted + ", not " + shown +
-                         "; it keeps its value");
+    ++refused_;
+    engine::Log::Warning(std::string("JsonUtils: field ") + name + " needs " + wanted + ", not " +
+                         engine::JsonExcerpt(value) + "; it keeps its value");
   }
   const nlohmann::json& in_;
+  int found_ = 0;
+  int refused_ = 0;
 };
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -71,7 +85,7 @@ std::string JsonUtils::ToJson(FieldRecord& obj) {
   return w.out.dump();
 }
 
-bool JsonUtils::FromJson(FieldRecord& obj, const std::string& text, std::string* error) {
+bool JsonUtils::FromJson(FieldRecord& obj, const std::string& text, std::string* error, FieldCounts* counts) {
   auto doc = engine::ParseJson(text, error);
   if (!doc) return false;
   if (!doc->is_object()) {
@@ -80,6 +94,7 @@ bool JsonUtils::FromJson(FieldRecord& obj, const std::string& text, std::string*
   }
   Reader r(*doc);
   obj.VisitFields(r);
+  if (counts) *counts = r.Counts();
   return true;
 }
 
@@ -96,13 +111,21 @@ bool JsonUtils::LoadFromPersistentData(FieldRecord& obj, const std::string& file
     engine::Log::Error("LoadFromPersistentData: cannot read \"" + path + "\": " + error);
     return false;
   }
-  engine::Log::Info("LoadFromPersistentData: File content: " + *text);
-  if (FromJson(obj, *text, &error)) return true;
+  // A summary only: the file is outside input and may be of any size.
+  FieldCounts counts;
+  if (FromJson(obj, *text, &error, &counts)) {
+    engine::Log::Info("LoadFromPersistentData: " + std::to_string(text->size()) + " bytes; " +
+                      Counted(counts.read, "field", "fields") + " read, " +
+                      Counted(counts.refused, "field keeps its", "fields keep their") + " value, " +
+                      Counted(counts.unknown, "unknown key", "unknown keys") + " ignored");
+    return true;
+  }
   // Never let a broken file stand in for good values: keep it for a person to look at.
   std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
-  engine::Log::Error("LoadFromPersistentData: \"" + path + "\" does not parse (" + error + "); " +
+  engine::Log::Error("LoadFromPersistentData: \"" + path + "\" of " + std::to_string(text->size()) +
+                     " bytes does not parse (" + error + "); " +
                      (ec ? "it could not be moved aside" : "kept as \"" + aside + "\"") +
                      " and the packaged values stay");
   return false;
@@ -112,7 +135,7 @@ bool JsonUtils::SaveToPersistentData(FieldRecord& obj, const std::string& fileNa
   std::string path = PersistentPath(fileName);
   engine::Log::Info("SaveToPersistentData: Save to file \"" + path + "\"");
   std::string text = ToJson(obj);
-  engine::Log::Info("SaveToPersistentData: File content: " + text);
+  engine::Log::Info("SaveToPersistentData: " + std::to_string(text.size()) + " bytes");
   if (path.empty()) {
     engine::Log::Error("SaveToPersistentData: there is no data folder to save " + fileName + " in");
     return false;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/Json.h"
 #include "platform/firebase/RemoteConfig.h"
 #include "services/MainThreadDispatcher.h"
 
@@ -57,9 +58,8 @@ class RemoteReader final : public Utilities::FieldVisitor {
     return value.source == fb::ValueSource::RemoteValue;
   }
   void Refuse(const char* field, const fb::ConfigValue& value, const char* wanted) {
-    std::string shown = value.text.size() > 80 ? value.text.substr(0, 80) + "..." : value.text;
     engine::Log::Warning(std::string("RemoteConfigManager:UpdateFieldValue: ") + field + " needs " + wanted +
-                         ", not \"" + shown + "\"; it keeps its value");
+                         ", not " + engine::TextExcerpt(value.text) + "; it keeps its value");
   }
   std::string prefix_;
 };

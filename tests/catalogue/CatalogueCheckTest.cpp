@@ -139,6 +139,33 @@ TEST_F(CatalogueCheckFolder, TemplateAndPictureKeysMustNameFilesUnlessSwitchedOf
   EXPECT_EQ(Check(false), 0);
 }
 
+TEST_F(CatalogueCheckFolder, DeepOrHugeValuesFailWithShortMessages) {
+  struct Case {
+    const char* target;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"glasses.json", R"({"listGlass": [)" + std::string(20000, '[') + std::string(20000, ']') + "]}",
+       "catalogues/glasses.json: not JSON: arrays and objects nested deeper than 64 levels"},
+      {"glasses.json", R"({"listGlass": [")" + std::string(1 << 20, 'x') + "\"]}",
+       "catalogues/glasses.json: listGlass[0]: a record must be an object, not \"xxxxxxxx"},
+      {"glasses_icons.json", "{\"" + std::string(1 << 20, 'k') + "\": []}",
+       "catalogues/glasses_icons.json: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::copy_file(PackagedContent() / "catalogues" / c.target, Root() / "catalogues" / c.target,
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(Root() / "catalogues" / c.target) << c.text;
+    EXPECT_EQ(Check(false), 1);
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str().substr(0, 400);
+    EXPECT_LT(err.str().size(), 1000u) << err.str().substr(0, 400);
+    fs::copy_file(PackagedContent() / "catalogues" / c.target, Root() / "catalogues" / c.target,
+                  fs::copy_options::overwrite_existing);
+  }
+}
+
 TEST_F(CatalogueCheckFolder, AMissingCatalogueIsNamedAndTheOthersStillCounted) {
   fs::remove(Root() / "catalogues" / "wings.json");
   EXPECT_EQ(Check(false), 1);

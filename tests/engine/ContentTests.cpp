@@ -273,9 +273,12 @@ TEST_F(ContentLoaderTest, FailedLoadsDeliverNothingAndLogOneErrorNamingTheKey) {
     const char* message;
   };
   const Case cases[] = {
-      {"nope", false, "no file"},        {"catalogues", false, "no file"},  // a folder is not an asset
-      {"broken", true, "cannot decode"}, {"empty", true, "cannot decode"},
+      {"nope", false, "no file"},
+      {"catalogues", false, "no file"},  // a folder is not an asset
+      {"broken", true, "cannot decode"},
+      {"empty", true, "cannot decode"},
       {"exact", true, "cannot decode"},  // plain text under a JSON request
+      {"deep", true, "nested deeper than 64 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -304,6 +307,7 @@ TEST_F(ContentLoaderTest, FailedLoadsDeliverNothingAndLogOneErrorNamingTheKey) {
     EXPECT_EQ(caseLog.Lines()[0].level, LogLevel::Error);
     EXPECT_NE(caseLog.Lines()[0].text.find(std::string("\"") + c.key + "\""), std::string::npos);
     EXPECT_NE(caseLog.Lines()[0].text.find(c.message), std::string::npos) << caseLog.Lines()[0].text;
+    EXPECT_LT(caseLog.Lines()[0].text.size(), 300u) << "the file itself stays out of the log";
     EXPECT_FALSE(loader.IsLoaded(c.key));
     EXPECT_FALSE(loader.IsLoading(c.key));
     EXPECT_EQ(loader.ReferenceCount(c.key), 2);

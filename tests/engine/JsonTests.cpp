@@ -13,10 +13,29 @@ using prefstest::ReadText;
 using prefstest::TempDir;
 using prefstest::WriteText;
 
+// `depth` arrays, one inside the other, around `inner`.
+std::string Nested(int depth, const std::string& inner = "") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+// `depth` objects, each the member "a" of the one around it.
+std::string NestedObjects(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "{\"a\":";
+  return text + "1" + std::string(depth, '}');
+}
+
+// A list of `count` small lists: long, but two levels deep.
+std::string ManySiblings(int count) {
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) text += i == 0 ? "[1]" : ",[1]";
+  return text + "]";
+}
+
 struct ParseCase {
   const char* name;
-  const char* text;
-  bool ok;
+  std::string text;
+  const char* errorPart;  // null: the text parses
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
@@ -26,17 +45,76 @@ class JsonParseTest : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(JsonParseTest, ParsesOrExplains) {
   std::string error;
   std::optional<nlohmann::json> json = ParseJson(GetParam().text, &error);
-  EXPECT_EQ(json.has_value(), GetParam().ok);
-  EXPECT_EQ(error.empty(), GetParam().ok) << error;
+  const char* errorPart = GetParam().errorPart;
+  EXPECT_EQ(json.has_value(), errorPart == nullptr) << error;
+  if (errorPart) {
+    EXPECT_NE(error.find(errorPart), std::string::npos) << error;
+  }
+  EXPECT_LT(error.size(), 300u) << "the reason shows only an excerpt of the text";
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, JsonParseTest,
-                         ::testing::Values(ParseCase{"Object", R"({"a": [1, 2.5, "x"]})", true},
-                                           ParseCase{"Scalar", "42", true}, ParseCase{"Empty", "", false},
-                                           ParseCase{"Truncated", R"({"a": [1, 2)", false},
-                                           ParseCase{"TrailingGarbage", "{} x", false},
-                                           ParseCase{"BadUtf8", "\"\xff\xfe\"", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonParseTest,
+    ::testing::Values(ParseCase{"Object", R"({"a": [1, 2.5, "x"]})", nullptr},
+                      ParseCase{"Scalar", "42", nullptr}, ParseCase{"Empty", "", "parse error"},
+                      ParseCase{"Truncated", R"({"a": [1, 2)", "parse error"},
+                      ParseCase{"TrailingGarbage", "{} x", "parse error"},
+                      ParseCase{"BadUtf8", "\"\xff\xfe\"", "parse error"},
+                      ParseCase{"LongUnclosedString", "\"" + std::string(1 << 20, 'a'),
+                                "missing closing quote"},
+                      ParseCase{"LongNumber", "[" + std::string(1 << 20, '1') + "]", "number overflow"},
+                      ParseCase{"NestedToTheLimit", Nested(kMaxJsonDepth, "1"), nullptr},
+                      ParseCase{"NestedPastTheLimit", Nested(kMaxJsonDepth + 1),
+                                "nested deeper than 64 levels (at byte 64)"},
+                      ParseCase{"NestedObjects", NestedObjects(20000), "nested deeper than 64"},
+                      ParseCase{"NestedTwentyThousandDeep", Nested(20000), "nested deeper than 64"},
+                      ParseCase{"NestedUnclosed", std::string(20000, '['), "nested deeper than 64"},
+                      ParseCase{"BracketsInsideStrings", "[\"" + std::string(100, '[') + "\\\"{\"]", nullptr},
+                      ParseCase{"ManySiblingsAreShallow", ManySiblings(10000), nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExcerptCase {
+  const char* name;
+  nlohmann::json value;
+  std::string shown;
+};
+
+void PrintTo(const ExcerptCase& c, std::ostream* out) { *out << c.name; }
+
+nlohmann::json DeepValue(int depth) {
+  nlohmann::json value = 1;
+  for (int i = 0; i < depth; ++i) value = nlohmann::json::array({std::move(value)});
+  return value;
+}
+
+class JsonExcerptTest : public ::testing::TestWithParam<ExcerptCase> {};
+
+TEST_P(JsonExcerptTest, ShowsAShortStartOfTheValue) {
+  EXPECT_EQ(JsonExcerpt(GetParam().value, 12), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JsonExcerptTest,
+    ::testing::Values(
+        ExcerptCase{"Short", nlohmann::json::parse(R"({"a":[1,2]})"), R"({"a":[1,2]})"},
+        ExcerptCase{"ExactlyTheLimit", nlohmann::json::parse(R"(["abcdefgh"])"), R"(["abcdefgh"])"},
+        ExcerptCase{"LongArray", nlohmann::json(std::vector<int>(100000, 7)), "[7,7,7,7,7,7..."},
+        ExcerptCase{"LongString", std::string(1 << 20, 'x'), "\"xxxxxxxxxxx..."},
+        ExcerptCase{"LongKey", nlohmann::json{{std::string(1000, 'k'), 1}}, "{\"kkkkkkkkkk..."},
+        // Built in code, past what ParseJson accepts.
+        ExcerptCase{"Deep", DeepValue(1000), "[[[[[[[[[[[[..."},
+        ExcerptCase{"ControlCharacters", "a\nb\tc", R"("a\nb\tc")"},
+        ExcerptCase{"CutBeforeAWholeCharacter", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+                    "\"\u00e9\u00e9\u00e9\u00e9\u00e9..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonTextExcerpt, QuotesAndCutsOutsideText) {
+  EXPECT_EQ(TextExcerpt("key"), "\"key\"");
+  EXPECT_EQ(TextExcerpt("line\nbreak\x01"), R"("line\nbreak\u0001")");
+  EXPECT_EQ(TextExcerpt(std::string(1 << 20, 'z'), 5), "\"zzzzz...\"");
+  EXPECT_EQ(TextExcerpt("\xff\xfe ok"), "\"\xef\xbf\xbd\xef\xbf\xbd ok\"") << "bad bytes become U+FFFD";
+  EXPECT_EQ(TextExcerpt("\u00e9\u00e9\u00e9", 3), "\"\u00e9...\"");
+}
 
 TEST(JsonReadFile, ErrorsNameTheFile) {
   TempDir dir;

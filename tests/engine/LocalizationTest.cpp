@@ -331,10 +331,24 @@ TEST_F(LocalizationTest, BadFilesAreLoggedAndEnglishStandsIn) {
        {"en", "vi"},
        "no usable string table for 'vi'",
        {{"a", "A"}}},
+      {"table nested too deep",
+       {{"locales.json", kTwoLocales},
+        {"en.json", en},
+        {"vi.json", R"({"a": )" + std::string(20000, '[') + std::string(20000, ']') + "}"}},
+       {"en", "vi"},
+       "\"locales/vi\": arrays and objects nested deeper than 64 levels",
+       {{"a", "A"}, {"b", "B"}}},
+      {"a long key that is not a string",
+       {{"locales.json", kTwoLocales},
+        {"en.json", en},
+        {"vi.json", "{\"" + std::string(100000, 'k') + "\": 5}"}},
+       {"en", "vi"},
+       "1 entries of the 'vi' table are not strings (first: \"kkkkkkkkkk",
+       {{"a", "A"}}},
       {"values that are not strings",
        {{"locales.json", kTwoLocales}, {"en.json", en}, {"vi.json", R"({"a": 5, "b": "Bê", "c": null})"}},
        {"en", "vi"},
-       "2 entries of the 'vi' table are not strings (first: 'a')",
+       "2 entries of the 'vi' table are not strings (first: \"a\")",
        {{"a", "A"}, {"b", "Bê"}}},
   };
   for (const Case& c : cases) {
@@ -348,6 +362,7 @@ TEST_F(LocalizationTest, BadFilesAreLoggedAndEnglishStandsIn) {
     ASSERT_TRUE(Initialize(fresh));
     EXPECT_EQ(Codes(l), c.codes);
     EXPECT_TRUE(log.Contains(c.log));
+    for (const LogLine& line : log.Lines()) EXPECT_LT(line.text.size(), 400u) << line.text.substr(0, 80);
     EXPECT_EQ(l.GetString("a"), "A");
     if (!c.viStrings.empty()) {
       l.SetSelectedLocale("vi");

@@ -286,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest,
                                            BadFileCase{"Empty", ""}, BadFileCase{"Whitespace", "  \n"},
                                            BadFileCase{"Array", "[\"key\", \"good-new\"]"},
                                            BadFileCase{"String", "\"good-new\""}, BadFileCase{"Null", "null"},
-                                           BadFileCase{"TwoDocuments", "{\"key\": \"a\"}{\"key\": \"b\"}"}),
+                                           BadFileCase{"TwoDocuments", "{\"key\": \"a\"}{\"key\": \"b\"}"},
+                                           BadFileCase{"NestedTooDeep", "{\"key\": \"good-new\", \"deep\": " +
+                                                                            std::string(20000, '[') +
+                                                                            std::string(20000, ']') + "}"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, MembersOfOtherTypesAreSkippedAndTheRestLoads) {

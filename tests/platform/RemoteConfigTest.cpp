@@ -293,11 +293,28 @@ TEST(RemoteConfigServerValues, ParsesScalarsAndKeepsNestedValuesAsJsonText) {
 }
 
 TEST(RemoteConfigServerValues, RejectsWhatIsNotOneObject) {
-  for (const char* bad : {"", "{", "[1, 2]", "\"text\"", "42", "{\"a\": 1} trailing"}) {
+  const std::string deep =
+      R"({"dev_level_show_rate": )" + std::string(20000, '[') + std::string(20000, ']') + "}";
+  for (const std::string& bad :
+       {std::string(""), std::string("{"), std::string("[1, 2]"), std::string("\"text\""), std::string("42"),
+        std::string("{\"a\": 1} trailing"), deep}) {
     std::string error;
-    EXPECT_FALSE(RemoteConfig::ParseServerValues(bad, &error).has_value()) << bad;
-    EXPECT_FALSE(error.empty()) << bad;
+    EXPECT_FALSE(RemoteConfig::ParseServerValues(bad, &error).has_value()) << bad.substr(0, 40);
+    EXPECT_FALSE(error.empty()) << bad.substr(0, 40);
+    EXPECT_LT(error.size(), 300u) << error;
   }
+  std::string error;
+  RemoteConfig::ParseServerValues(deep, &error);
+  EXPECT_NE(error.find("nested deeper than 64 levels"), std::string::npos) << error;
+}
+
+TEST(RemoteConfigServerValues, ANullValueIsWarnedAboutWithTheStartOfItsKey) {
+  engine::TestLogSink log;
+  const auto values = RemoteConfig::ParseServerValues("{\"" + std::string(100000, 'k') + "\": null}");
+  ASSERT_TRUE(values.has_value());
+  EXPECT_TRUE(values->empty());
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_LT(log.Lines()[0].text.size(), 200u);
 }
 
 TEST_F(RemoteConfigTest, LoadServerFileReplacesValuesOrKeepsThemWithAReason) {

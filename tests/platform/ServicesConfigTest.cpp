@@ -19,7 +19,7 @@ using platform::ServicesConfig;
 using platform::firebase::DependencyStatus;
 using platform::firebase::FetchOutcome;
 
-ServicesConfig ParseGood(const char* text) {
+ServicesConfig ParseGood(const std::string& text) {
   std::string error;
   auto config = ServicesConfig::Parse(text, &error);
   EXPECT_TRUE(config.has_value()) << error;
@@ -87,15 +87,24 @@ TEST(ServicesConfigParse, UnknownKeysAreWarnedAboutAndIgnored) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, key), 1) << key;
   }
   EXPECT_EQ(log.Lines().size(), 3u);
+
+  log.Clear();
+  ParseGood("{\"" + std::string(100000, 'k') + "\": 1}");
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_LT(log.Lines()[0].text.size(), 200u) << "only the start of a long key";
 }
 
 TEST(ServicesConfigParse, BadValuesAreErrorsThatNameTheKey) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* expected;  // part of the error
   };
   const Case cases[] = {
       {"", ""},
+      {R"({"seed": )" + std::string(20000, '[') + std::string(20000, ']') + "}",
+       "nested deeper than 64 levels"},
+      {R"({"firebase": {"jitter": ")" + std::string(100000, 'x') + R"("}})",
+       R"(firebase.jitter must be a fraction from 0 to 1, got "xxxx)"},
       {"{\"seed\": 1", ""},
       {"[1]", "the services file must be an object, got [1]"},
       {R"({"seed": -1})", "seed must be a whole number >= 0, got -1"},
@@ -133,6 +142,7 @@ TEST(ServicesConfigParse, BadValuesAreErrorsThatNameTheKey) {
     EXPECT_FALSE(ServicesConfig::Parse(c.text, &error).has_value()) << c.text;
     EXPECT_FALSE(error.empty()) << c.text;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+    EXPECT_LT(error.size(), 300u) << "only an excerpt of the bad value";
   }
 }
 

@@ -172,3 +172,15 @@ INSTANTIATE_TEST_SUITE_P(Balances, ChangeGoldTable,
                                          GoldCase{std::numeric_limits<int>::max() - 5, 100,
                                                   std::numeric_limits<int>::max()},
                                          GoldCase{10, std::numeric_limits<int>::min(), 0}));
+
+TEST_F(SaveFixture, ARecordNestedTooDeepIsRefusedAndTheLastGoodOneLoads) {
+  Store(R"({"coin": 900, "playTime": 12})");
+  dm->LoadData(&settings);
+  Store(R"({"coin": 5, "listItemOwned": )" + std::string(20000, '[') + std::string(20000, ']') + "}");
+  TestLogSink log;
+  dm->LoadData(&settings);
+  EXPECT_EQ(dm->playerData.coin, 900);
+  EXPECT_EQ(log.Count(LogLevel::Error, "nested deeper than 64 levels"), 1);
+  for (const engine::LogLine& line : log.Lines())
+    EXPECT_LT(line.text.size(), 400u) << line.text.substr(0, 80);
+}

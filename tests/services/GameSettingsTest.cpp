@@ -100,23 +100,74 @@ TEST_F(SettingsFixture, ValuesThatDoNotFitAreLoggedAndLeaveTheirFields) {
   EXPECT_EQ(s->top1_reward, 150);
   EXPECT_EQ(s->player_default_gold, 250);  // the good one still loads
   EXPECT_EQ(log.Count(LogLevel::Warning, "keeps its value"), 5);
+  EXPECT_TRUE(log.Contains("1 field read, 5 fields keep their value, 0 unknown keys ignored"));
 }
 
-TEST_F(SettingsFixture, AFileThatDoesNotParseIsKeptAsideAndThePackagedValuesStay) {
+struct RefusedFile {
+  const char* name;
+  std::string text;
+  const char* reason;  // part of the logged error
+};
+
+void PrintTo(const RefusedFile& c, std::ostream* out) { *out << c.name; }
+
+std::string Deep(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+class RefusedSettingsFile : public SettingsFixture, public testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(RefusedSettingsFile, IsKeptAsideAndThePackagedValuesStay) {
   TestLogSink log;
-  Write(R"({"inter_ad_countdown": 5,)");
+  Write(GetParam().text);
   GameSettings* s = GameSettings::Instance();
   EXPECT_EQ(s->inter_ad_countdown, 20);
+  EXPECT_EQ(s->gameplay_countdown, 150);
   EXPECT_FALSE(fs::exists(dir / "GameSettings.json"));
-  bool kept = false;
+  int kept = 0;
   for (auto& e : fs::directory_iterator(dir))
     if (e.path().filename().string().rfind("GameSettings.json.corrupt-", 0) == 0) {
       std::ifstream in(e.path());
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"inter_ad_countdown": 5,)");
-      kept = true;
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), GetParam().text);
+      ++kept;
     }
-  EXPECT_TRUE(kept);
+  EXPECT_EQ(kept, 1);
   EXPECT_EQ(log.Count(LogLevel::Error, "does not parse"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, GetParam().reason), 1);
+  for (const engine::LogLine& line : log.Lines())
+    EXPECT_LT(line.text.size(), 1000u) << line.text.substr(0, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedSettingsFile,
+    testing::Values(RefusedFile{"Truncated", R"({"inter_ad_countdown": 5,)", "parse error"},
+                    RefusedFile{"DeepUnderAField", R"({"inter_ad_countdown": )" + Deep(20000) + "}",
+                                "nested deeper than 64 levels"},
+                    RefusedFile{"DeepUnderAnUnknownKey",
+                                R"({"gameplay_countdown": 90, "extra": )" + Deep(20000) + "}",
+                                "nested deeper than 64 levels"},
+                    RefusedFile{"LongUnclosedText", R"({"open_ad_id": ")" + std::string(1 << 20, 'x'),
+                                "missing closing quote"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFixture, ABigFileIsLoggedAsASummary) {
+  TestLogSink log;
+  Write(R"({"gameplay_countdown": 90, "open_ad_id": ")" + std::string(1000, 'a') + R"(", "notes": ")" +
+        std::string(1 << 20, 'n') + R"("})");
+  GameSettings* s = GameSettings::Instance();
+  EXPECT_EQ(s->gameplay_countdown, 90);
+  EXPECT_EQ(s->open_ad_id, std::string(1000, 'a'));
+  std::size_t logged = 0;
+  for (const engine::LogLine& line : log.Lines()) logged += line.text.size();
+  EXPECT_LT(logged, 2000u);
+  EXPECT_TRUE(log.Contains(std::to_string((1 << 20) + 1000 + 57) +
+                           " bytes; 2 fields read, 0 fields keep their value, 1 unknown key ignored"))
+      << "the summary gives the size and what became of the keys";
+
+  // The save writes only the known fields, and logs no more than the load.
+  log.Clear();
+  ASSERT_TRUE(s->SaveToPersistentData());
+  logged = 0;
+  for (const engine::LogLine& line : log.Lines()) logged += line.text.size();
+  EXPECT_LT(logged, 1000u);
 }
 
 namespace {

@@ -283,7 +283,8 @@ std::optional<std::map<std::string, std::string>> RemoteConfig::ParseServerValue
   std::map<std::string, std::string> values;
   for (const auto& [key, value] : document->items()) {
     if (value.is_null()) {
-      engine::Log::Warning("RemoteConfig: server value \"" + key + "\" is null; leaving the key out");
+      engine::Log::Warning("RemoteConfig: server value " + engine::TextExcerpt(key) +
+                           " is null; leaving the key out");
     } else if (value.is_string()) {
       values[key] = value.get<std::string>();
     } else {
