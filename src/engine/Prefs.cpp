@@ -126,6 +126,7 @@ PrefsLoadResult PreferenceStore::Load(const std::filesystem::path& folder) {
   backupValues_.clear();
   changes_ = savedChanges_ = 0;
   fileIsGood_ = false;
+  backupHeld_ = false;
 
   const std::filesystem::path file = folder / kFileName;
   const std::filesystem::path backup = SiblingPath(file, ".bak");
@@ -218,6 +219,11 @@ std::string PreferenceStore::GetBackupString(std::string_view key, std::string_v
   return std::string(defaultValue);
 }
 
+void PreferenceStore::HoldBackup() {
+  std::lock_guard lock(mutex_);
+  backupHeld_ = true;
+}
+
 bool PreferenceStore::HasKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
   return values_.find(key) != values_.end();
@@ -266,7 +272,7 @@ bool PreferenceStore::Save() {
     text += '\n';
     changes = changes_;
     file = folder_ / kFileName;
-    keepBackup = fileIsGood_;
+    keepBackup = fileIsGood_ && !backupHeld_;
   }
 
   std::string error;

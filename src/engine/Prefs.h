@@ -65,6 +65,10 @@ class PreferenceStore {
   // a caller that finds its key missing from prefs.json. The next Save replaces that copy on disk.
   std::string GetBackupString(std::string_view key, std::string_view defaultValue = {}) const;
 
+  // Leaves prefs.json.bak as it is for every save until the next Load: for a caller that found its
+  // data in prefs.json missing or damaged, so the file being replaced is no longer a good copy.
+  void HoldBackup();
+
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
@@ -91,6 +95,7 @@ class PreferenceStore {
   std::uint64_t savedChanges_ = 0;
   // prefs.json holds data this store loaded or wrote, so it is worth keeping as the backup.
   bool fileIsGood_ = false;
+  bool backupHeld_ = false;
 };
 
 }  // namespace engine

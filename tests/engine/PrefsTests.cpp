@@ -251,6 +251,31 @@ TEST_F(PrefsTest, EachSaveKeepsThePreviousFileAsBackup) {
   EXPECT_EQ(Warnings(Backup().string()), 1);
 }
 
+// For a caller whose key went missing from prefs.json: the backup's values as they were at Load, and
+// a way to keep that backup from being replaced by the file that lost them.
+TEST_F(PrefsTest, TheBackupCanBeReadAndHeldUntilTheNextLoad) {
+  SaveTwice("previous", "current");
+  PreferenceStore store;
+  ASSERT_EQ(store.Load(dir.Path()), PrefsLoadResult::Loaded);
+  EXPECT_EQ(store.GetBackupString("key"), "previous");
+  EXPECT_EQ(store.GetBackupString("missing", "none"), "none");
+  const std::string bak = ReadText(Backup());
+
+  store.HoldBackup();
+  for (const char* value : {"a", "b"}) {
+    store.SetString("key", value);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(ReadText(Backup()), bak);
+  EXPECT_EQ(store.GetBackupString("key"), "previous");
+
+  ASSERT_EQ(store.Load(dir.Path()), PrefsLoadResult::Loaded);
+  EXPECT_EQ(store.GetBackupString("key"), "previous");
+  store.SetString("key", "c");
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadText(Backup()))["key"], "b");
+}
+
 struct BadFileCase {
   const char* name;
   std::string bytes;
