@@ -118,8 +118,10 @@ class Reader {
   void ColorComponent(const char* name, float& v) {
     const json* m = Find(name);
     if (!m) return;
-    if (m->is_number() && std::isfinite(m->get<float>()))
-      v = m->get<float>();
+    // Range-checked as a double: converting one beyond the float range is undefined.
+    const double d = m->is_number() ? m->get<double>() : NAN;
+    if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max())
+      v = static_cast<float>(d);
     else
       Problem(name, Found(*m) + " is not a finite number; the default is kept");
   }
