@@ -85,7 +85,7 @@ void DataManager::LoadData(const Vemko::GameSettings* settings) {
   playerData = NewPlayer(settings);
   if (text.empty() && !prefs.HasKey(kKey) && !anyCopy) return;  // a first start
   engine::Log::Error(std::string(kLog) + "the save record " + what +
-                     " and there is no good copy; a new record " + "was started" +
+                     " and there is no good copy; a new record was started" +
                      (text.empty() ? "" : " (the old text is kept)"));
 }
 

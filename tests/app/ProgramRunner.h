@@ -36,9 +36,11 @@ inline Result RunProgram(const std::string& args) {
 // and signal it. Every wait has a bound; a program still running at the end is killed.
 class BackgroundProgram {
  public:
-  BackgroundProgram(const std::string& args, std::filesystem::path outputFile)
+  // `env`: environment changes in front, as `env` takes them ("-u DISPLAY VAR=value").
+  BackgroundProgram(const std::string& args, std::filesystem::path outputFile, const std::string& env = "")
       : output_(std::move(outputFile)) {
-    std::string cmd = "exec " + std::string(RUNWAY_BINARY) + " " + args + " >" + output_.string() + " 2>&1";
+    std::string cmd =
+        "exec env " + env + " " + std::string(RUNWAY_BINARY) + " " + args + " >" + output_.string() + " 2>&1";
     const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
     if (::posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
       pid_ = -1;
