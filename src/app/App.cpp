@@ -1,8 +1,6 @@
 #include "app/App.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
+#include "engine/backend/QuitSignals.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/ui/EventSystem.h"
 #include "platform/Reachability.h"
@@ -33,17 +32,13 @@
 namespace app {
 namespace {
 
-std::atomic<bool> gInterrupted{false};
-void OnSignal(int) { gInterrupted = true; }
-
 constexpr float kHeadlessStep = 1.0f / 60.0f;
 
 }  // namespace
 
-void RunLoop(engine::Runtime& runtime, std::optional<double> seconds, bool fixedStep,
-             const std::atomic<bool>& interrupted) {
+void RunLoop(engine::Runtime& runtime, std::optional<double> seconds, bool fixedStep) {
   auto frameStart = std::chrono::steady_clock::now();
-  while (!runtime.application.quitRequested() && !interrupted) {
+  while (!runtime.application.quitRequested()) {
     // Unscaled run time, so a game paused at time scale 0 still ends.
     if (seconds && runtime.time.unscaledTime + 1e-9 >= *seconds) break;
     if (fixedStep) {
@@ -69,6 +64,8 @@ int Run(const Options& options) {
               << engine::Application::PlatformName() << ")\n";
     return 0;
   }
+  // From here on SIGINT and SIGTERM quit as closing the window does, however far start-up has come.
+  engine::InstallQuitSignalHandlers();
 
   if (!options.screenshotFile.empty()) {
     std::filesystem::path shot = std::filesystem::absolute(options.screenshotFile);
@@ -111,8 +108,6 @@ int Run(const Options& options) {
     return 2;
   }
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   platform::Reachability::Instance().SetForcedOffline(options.offline);
 
   uint64_t seed = options.seed ? *options.seed : engine::Random::ClockSeed();
@@ -178,7 +173,7 @@ int Run(const Options& options) {
   game::RegisterScenes(runtime);
   runtime.LoadScene(game::kFirstLoadingScene);
 
-  RunLoop(runtime, options.seconds, options.headless, gInterrupted);
+  RunLoop(runtime, options.seconds, options.headless);
   int exitCode = 0;
 #if RUNWAY_HAS_SDL
   if (window && !options.screenshotFile.empty()) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -15,6 +17,14 @@ std::string ErrnoText(int err) { return std::generic_category().message(err); }
 
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a file";
 }
 
 class Fd {
@@ -38,39 +48,93 @@ class Fd {
   int fd_;
 };
 
+// A name for a rename that must not replace anything: 0, EEXIST when the name is taken, or another errno.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+  // Without it: a hard link refuses an existing name; folders cannot be linked, so they look first.
+  if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0 ? 0 : errno;
+  if (errno == EEXIST) return EEXIST;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Hands "<base>-<unix time><ext>", then the same with "-2", "-3", ... after the time, to `claim` until
+// one is free. `claim` returns 0, EEXIST for a name in use, or another errno to give up.
+template <class Claim>
+std::optional<std::filesystem::path> ClaimAsideName(const std::filesystem::path& base, std::string_view ext,
+                                                    Claim&& claim, std::string* reason) {
+  const std::string stem = base.string() + "-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  for (int n = 1; n <= 1000; ++n) {
+    std::filesystem::path name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(ext);
+    int err = claim(name);
+    if (err == 0) return name;
+    if (err != EEXIST) {
+      *reason = "moving to " + name.string() + " failed: " + ErrnoText(err);
+      return std::nullopt;
+    }
+  }
+  *reason = "no free name after " + stem;
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> MoveAsideImpl(const std::filesystem::path& path, std::string_view tag,
+                                                   std::string* reason) {
+  return ClaimAsideName(
+      SiblingPath(path, tag), "", [&](const std::filesystem::path& to) { return RenameNoReplace(path, to); },
+      reason);
+}
+
+// Makes room for a new file at `path`: a stale file or link is removed; a folder, which cannot be, is
+// moved aside.
+bool ClearStale(const std::filesystem::path& path, std::vector<std::filesystem::path>* movedAside,
+                std::string* reason) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  const int err = errno;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *reason = "removing stale " + path.string() + " failed: " + ErrnoText(err);
+    return false;
+  }
+  std::string why;
+  std::optional<std::filesystem::path> aside = MoveAsideImpl(path, ".stale", &why);
+  if (!aside) {
+    *reason = "moving the folder " + path.string() + " out of the way failed: " + why;
+    return false;
+  }
+  if (movedAside) movedAside->push_back(*aside);
+  return true;
+}
+
 // Creates `path` afresh (never writing through a stale file or link of that name), writes and syncs it.
-// Returns 0 or the errno of the failing step, with `step` naming it.
-int WriteNewFile(const std::filesystem::path& path, std::string_view bytes, const char** step) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    *step = "removing stale";
-    return errno;
-  }
+// On failure `reason` reads "<step> <path> failed: <errno text>".
+bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes, std::string* reason,
+                  std::vector<std::filesystem::path>* movedAside) {
+  if (!ClearStale(path, movedAside, reason)) return false;
+  auto fail = [&](const char* step) {
+    const int err = errno;
+    *reason = std::string(step) + " " + path.string() + " failed: " + ErrnoText(err);
+    return false;
+  };
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd) {
-    *step = "creating";
-    return errno;
-  }
+  if (!fd) return fail("creating");
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd.get(), data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      *step = "writing";
-      return errno;
+      return fail("writing");
     }
     data += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd.get()) != 0) {
-    *step = "syncing";
-    return errno;
-  }
-  if (fd.Close() != 0) {
-    *step = "closing";
-    return errno;
-  }
-  return 0;
+  if (::fsync(fd.get()) != 0) return fail("syncing");
+  if (fd.Close() != 0) return fail("closing");
+  return true;
 }
 
 int SyncFolder(const std::filesystem::path& folder) {
@@ -83,13 +147,11 @@ int SyncFolder(const std::filesystem::path& folder) {
 
 // Makes "<path>.bak" the current content of `path` without a moment where no backup exists.
 // Returns false with the reason; a missing `path` is not an error (there is nothing to keep yet).
-bool KeepBackup(const std::filesystem::path& path, std::string* reason) {
+bool KeepBackup(const std::filesystem::path& path, std::string* reason,
+                std::vector<std::filesystem::path>* movedAside) {
   const std::filesystem::path bak = SiblingPath(path, ".bak");
   const std::filesystem::path staging = SiblingPath(path, ".bak.tmp");
-  if (::unlink(staging.c_str()) != 0 && errno != ENOENT) {
-    *reason = "removing stale " + staging.string() + " failed: " + ErrnoText(errno);
-    return false;
-  }
+  if (!ClearStale(staging, movedAside, reason)) return false;
   if (::link(path.c_str(), staging.c_str()) != 0) {
     if (errno == ENOENT) return true;
     // No hard links here (some file systems, some sandboxes): fall back to a synced copy.
@@ -99,10 +161,8 @@ bool KeepBackup(const std::filesystem::path& path, std::string* reason) {
       *reason = "copying to " + staging.string() + " failed: " + readError;
       return false;
     }
-    const char* step = "";
-    if (int err = WriteNewFile(staging, *bytes, &step)) {
+    if (!WriteNewFile(staging, *bytes, reason, movedAside)) {
       ::unlink(staging.c_str());
-      *reason = std::string(step) + " " + staging.string() + " failed: " + ErrnoText(err);
       return false;
     }
   }
@@ -246,14 +306,23 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) {
     SetError(error, path.string() + ": cannot open: " + ErrnoText(errno));
     return std::nullopt;
   }
-  std::string out;
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd.get(), &st) != 0) {
+    SetError(error, path.string() + ": cannot read: " + ErrnoText(errno));
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    SetError(error, path.string() + ": not a regular file but " + KindOf(st.st_mode));
+    return std::nullopt;
+  }
+  std::string out;
+  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -286,14 +355,13 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   const std::filesystem::path tmp = SiblingPath(path, ".tmp");
   const std::string prefix = "Cannot write " + path.string() + ": ";
 
-  const char* step = "";
-  if (int err = WriteNewFile(tmp, bytes, &step)) {
+  std::string reason;
+  if (!WriteNewFile(tmp, bytes, &reason, options.movedAside)) {
     ::unlink(tmp.c_str());
-    SetError(error, prefix + step + " " + tmp.string() + " failed: " + ErrnoText(err));
+    SetError(error, prefix + reason);
     return false;
   }
-  std::string reason;
-  if (options.keepBackup && !KeepBackup(path, &reason)) {
+  if (options.keepBackup && !KeepBackup(path, &reason, options.movedAside)) {
     ::unlink(tmp.c_str());
     SetError(error, prefix + reason);
     return false;
@@ -309,6 +377,38 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return false;
   }
   return true;
+}
+
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string_view tag,
+                                               std::string* error) {
+  std::string reason;
+  std::optional<std::filesystem::path> aside = MoveAsideImpl(path, tag, &reason);
+  if (!aside) SetError(error, "Cannot move " + path.string() + " aside: " + reason);
+  return aside;
+}
+
+std::optional<std::filesystem::path> WriteAside(const std::filesystem::path& base, std::string_view ext,
+                                                std::string_view bytes, std::string* error) {
+  const std::filesystem::path tmp = SiblingPath(base, std::string(ext) + ".tmp");
+  const std::string prefix = "Cannot keep a copy as " + base.string() + "-*" + std::string(ext) + ": ";
+  std::string reason;
+  if (!WriteNewFile(tmp, bytes, &reason, nullptr)) {
+    ::unlink(tmp.c_str());
+    SetError(error, prefix + reason);
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> name = ClaimAsideName(
+      base, ext, [&](const std::filesystem::path& to) { return RenameNoReplace(tmp, to); }, &reason);
+  if (!name) {
+    ::unlink(tmp.c_str());
+    SetError(error, prefix + reason);
+    return std::nullopt;
+  }
+  if (int err = SyncFolder(base.parent_path())) {
+    SetError(error, prefix + "syncing folder " + base.parent_path().string() + " failed: " + ErrnoText(err));
+    return std::nullopt;
+  }
+  return name;
 }
 
 }  // namespace engine

@@ -1,16 +1,13 @@
 #include "engine/Prefs.h"
 
-#include <unistd.h>
-
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
+#include <vector>
 
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -54,7 +51,7 @@ struct FileRead {
 };
 
 template <class Values>
-FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
+FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out, bool reportSkips = true) {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
   std::string error;
@@ -67,7 +64,7 @@ FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
   out.clear();
   for (const auto& [key, value] : json->items()) {
     auto skip = [&](const std::string& why) {
-      Log::Warning("Preferences file " + file.string() + ": skipped " + Quoted(key) + ": " + why);
+      if (reportSkips) Log::Warning("Preferences file " + file.string() + ": skipped " + Quoted(key) + ": " + why);
     };
     if (value.is_string()) {
       out.emplace(key, value.template get<std::string>());
@@ -99,41 +96,12 @@ FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
   return {FileState::Good, {}};
 }
 
-// Moves a bad file out of the way under a name nothing else uses; it is kept for a person to inspect.
-// Returns the new name, or empty with the reason.
-std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file, std::string* reason) {
-  const std::string stem =
-      file.string() + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::filesystem::path target = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
-    // link() refuses to replace an existing name, which rename() would do silently.
-    if (::link(file.c_str(), target.c_str()) == 0) {
-      if (::unlink(file.c_str()) != 0) {
-        *reason =
-            "removing " + file.string() + " after linking failed: " + std::generic_category().message(errno);
-        return std::nullopt;
-      }
-      return target;
-    }
-    if (errno == EEXIST) continue;
-    std::filesystem::rename(file, target, ec);
-    if (ec) {
-      *reason = "renaming to " + target.string() + " failed: " + ec.message();
-      return std::nullopt;
-    }
-    return target;
-  }
-  *reason = "no free name next to it";
-  return std::nullopt;
-}
-
 void ReportBadFile(std::string_view what, const std::filesystem::path& file, const std::string& error) {
+  // Kept for a person to inspect, under a name nothing else uses.
   std::string reason;
-  std::optional<std::filesystem::path> aside = SetAside(file, &reason);
+  std::optional<std::filesystem::path> aside = MoveAside(file, ".corrupt", &reason);
   Log::Error(std::string(what) + " " + file.string() + " cannot be loaded (" + error + "); " +
-             (aside ? "kept it as " + aside->string() : "could not move it aside: " + reason));
+             (aside ? "kept it as " + aside->string() : reason));
 }
 
 bool SameValue(const auto& a, const auto& b) {
@@ -155,14 +123,18 @@ PrefsLoadResult PreferenceStore::Load(const std::filesystem::path& folder) {
   std::lock_guard lock(mutex_);
   folder_ = folder;
   values_.clear();
+  backupValues_.clear();
   changes_ = savedChanges_ = 0;
   fileIsGood_ = false;
+  backupHeld_ = false;
 
   const std::filesystem::path file = folder / kFileName;
   const std::filesystem::path backup = SiblingPath(file, ".bak");
   FileRead main = ReadPrefsFile(file, values_);
   if (main.state == FileState::Good) {
     fileIsGood_ = true;
+    // Read now: the next save replaces the backup with the file just loaded.
+    if (ReadPrefsFile(backup, backupValues_, false).state != FileState::Good) backupValues_.clear();
     return PrefsLoadResult::Loaded;
   }
   if (main.state == FileState::Bad) ReportBadFile("Preferences file", file, main.error);
@@ -171,6 +143,7 @@ PrefsLoadResult PreferenceStore::Load(const std::filesystem::path& folder) {
   changes_ = 1;
   FileRead bak = ReadPrefsFile(backup, values_);
   if (bak.state == FileState::Good) {
+    backupValues_ = values_;
     Log::Warning("Preferences loaded from the backup " + backup.string());
     return PrefsLoadResult::FromBackup;
   }
@@ -237,6 +210,20 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const 
   return defaultValue;
 }
 
+std::string PreferenceStore::GetBackupString(std::string_view key, std::string_view defaultValue) const {
+  std::lock_guard lock(mutex_);
+  auto it = backupValues_.find(key);
+  if (it != backupValues_.end()) {
+    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+  }
+  return std::string(defaultValue);
+}
+
+void PreferenceStore::HoldBackup() {
+  std::lock_guard lock(mutex_);
+  backupHeld_ = true;
+}
+
 bool PreferenceStore::HasKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
   return values_.find(key) != values_.end();
@@ -285,11 +272,15 @@ bool PreferenceStore::Save() {
     text += '\n';
     changes = changes_;
     file = folder_ / kFileName;
-    keepBackup = fileIsGood_;
+    keepBackup = fileIsGood_ && !backupHeld_;
   }
 
   std::string error;
-  if (!WriteFileAtomically(file, text, &error, {.keepBackup = keepBackup})) {
+  std::vector<std::filesystem::path> movedAside;
+  bool written = WriteFileAtomically(file, text, &error, {.keepBackup = keepBackup, .movedAside = &movedAside});
+  for (const std::filesystem::path& aside : movedAside)
+    Log::Warning("Preferences: a leftover folder was in the way of saving; moved it to " + aside.string());
+  if (!written) {
     Log::Error("Preferences not saved: " + error);
     return false;
   }

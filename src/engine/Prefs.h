@@ -17,11 +17,13 @@
 // Set*, Delete* change memory only; Save() writes the file, and only when something changed. Saving uses
 // WriteFileAtomically (engine/Json.h) and keeps the previous good file as "prefs.json.bak", so a crash
 // at any moment leaves a loadable file behind. A failed save is logged and returns false; the file on
-// disk stays as it was and the values stay in memory for the next try.
+// disk stays as it was and the values stay in memory for the next try. A leftover folder in the way of
+// the temporary files ("prefs.json.tmp", "prefs.json.bak.tmp") is moved aside with a warning.
 //
-// Load(folder) never lets bad data replace good data. A "prefs.json" that cannot be read or is not a
-// JSON object is logged as an error and kept aside as "prefs.json.corrupt-<unix time>" (never deleted);
-// the store then loads "prefs.json.bak", and failing that starts empty. A member of any other type
+// Load(folder) never lets bad data replace good data. A "prefs.json" that cannot be read, is not a
+// regular file (it is never opened in a way that could block) or is not a JSON object is logged as an
+// error and kept aside as "prefs.json.corrupt-<unix time>" (never deleted, never overwritten); the
+// store then loads "prefs.json.bak", and failing that starts empty. A member of any other type
 // (array, object, null, boolean, an out-of-range number) is skipped with a warning; the rest loads.
 //
 // Every operation takes the store's lock, and Save() writes outside it, so saving on a worker thread
@@ -59,6 +61,14 @@ class PreferenceStore {
   void SetFloat(std::string_view key, float value);
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
 
+  // The string `key` held in the last good copy (prefs.json.bak) when Load ran, else the default; for
+  // a caller that finds its key missing from prefs.json. The next Save replaces that copy on disk.
+  std::string GetBackupString(std::string_view key, std::string_view defaultValue = {}) const;
+
+  // Leaves prefs.json.bak as it is for every save until the next Load: for a caller that found its
+  // data in prefs.json missing or damaged, so the file being replaced is no longer a good copy.
+  void HoldBackup();
+
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
@@ -79,11 +89,13 @@ class PreferenceStore {
   // Held for a whole save or load so two of them never share the temporary files.
   std::mutex diskMutex_;
   Values values_;
+  Values backupValues_;
   std::filesystem::path folder_;
   std::uint64_t changes_ = 0;
   std::uint64_t savedChanges_ = 0;
   // prefs.json holds data this store loaded or wrote, so it is worth keeping as the backup.
   bool fileIsGood_ = false;
+  bool backupHeld_ = false;
 };
 
 }  // namespace engine

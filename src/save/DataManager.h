@@ -1,14 +1,24 @@
 // Owner of the save record. LoadData reads "PLAYER_DATA" from the preference store or makes a new
 // player; SaveData writes the record back and saves the store at once, so progress survives a crash.
 //
-// A stored record that does not parse never wipes the player's progress: its text is kept aside (a
-// file in the data folder, or the "PLAYER_DATA_CORRUPT" key without one), the last good record
-// ("PLAYER_DATA_BACKUP", refreshed from every record that loads) is used if there is one, otherwise a
-// new record, and an error is logged. A member of the wrong type keeps its default; the rest loads.
+// Nothing the player owns is lost to a damaged record:
+// - A record that loads with problems (PlayerDataFromJson) keeps all it can use, each problem is
+//   logged, the text as stored is kept in "PLAYER_DATA.partial-<time>.json" in the data folder, and
+//   neither copy below is refreshed from it.
+// - A record that does not parse is kept in "PLAYER_DATA.corrupt-<time>.json" (or under
+//   "PLAYER_DATA_CORRUPT" without a data folder). That, or a record that is missing, empty or not a
+//   string, loads the first copy that parses, with an error logged: the record in prefs.json.bak,
+//   the last good record ("PLAYER_DATA_BACKUP", refreshed from every record that loads cleanly),
+//   then the last good record in prefs.json.bak. Without any a new player starts (silently on a
+//   first start, where there is nothing at all).
+// A record loaded from a copy holds prefs.json.bak for the run, since prefs.json no longer has it.
 #pragma once
 
-#include "save/PlayerData.h"
+#include <optional>
+#include <string>
+
 #include "core/SingletonComponent.h"
+#include "save/PlayerData.h"
 
 namespace Vemko {
 class GameSettings;
@@ -33,7 +43,10 @@ class DataManager : public engine::Component {
   static PlayerData NewPlayer(const Vemko::GameSettings* settings);
 
  private:
-  bool TryLoad(const std::string& text, const char* what);
-  void KeepAside(const std::string& text);
+  enum class Loaded { Clean, WithProblems, Unreadable };
+  Loaded TryLoad(const std::string& text, const char* what);
+  // Writes `text` to a new "<data folder>/<name>-<time>.json". Empty without a data folder, or with
+  // the reason when the write fails.
+  std::optional<std::string> KeepAside(const std::string& text, const char* name, std::string* error);
   void RelinkStyles();
 };

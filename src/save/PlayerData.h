@@ -54,8 +54,12 @@ struct PlayerData {
 
 // The stored form.
 std::string PlayerDataToJson(const PlayerData& data);
-// Parses the stored form over a record made by the constructor: missing members keep their
-// defaults, unknown members are ignored, a member of the wrong type keeps its default and is named in
-// `problems`. Returns false (and sets `error`) when the text is not a JSON object at all.
-bool PlayerDataFromJson(const std::string& text, PlayerData& out, std::vector<std::string>* problems = nullptr,
-                        std::string* error = nullptr);
+// Parses the stored form over a record made by the constructor, keeping all it can: missing members
+// keep their defaults and unknown members are ignored. Whole numbers may be written with a zero
+// fraction ("3.0"). A member that cannot be used keeps its default; a list keeps every element it
+// can use and skips the others; a WinTrack or EventCount entry without a usable theme or id is
+// skipped; coin is brought into [0, the largest 32-bit value]; a colour component must be finite.
+// Each of these is one line in `problems` ("listItemOwned[1]: a string is not ..."). Returns false
+// (and sets `error`) when the text is not a JSON object at all.
+bool PlayerDataFromJson(const std::string& text, PlayerData& out,
+                        std::vector<std::string>* problems = nullptr, std::string* error = nullptr);

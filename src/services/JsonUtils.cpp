@@ -1,6 +1,5 @@
 #include "services/JsonUtils.h"
 
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -121,13 +120,11 @@ bool JsonUtils::LoadFromPersistentData(FieldRecord& obj, const std::string& file
     return true;
   }
   // Never let a broken file stand in for good values: keep it for a person to look at.
-  std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
-  std::error_code ec;
-  std::filesystem::rename(path, aside, ec);
+  std::string why;
+  std::optional<std::filesystem::path> aside = engine::MoveAside(path, ".corrupt", &why);
   engine::Log::Error("LoadFromPersistentData: \"" + path + "\" of " + std::to_string(text->size()) +
                      " bytes does not parse (" + error + "); " +
-                     (ec ? "it could not be moved aside" : "kept as \"" + aside + "\"") +
-                     " and the packaged values stay");
+                     (aside ? "kept as \"" + aside->string() + "\"" : why) + " and the packaged values stay");
   return false;
 }
 

@@ -61,8 +61,7 @@ TEST(RunLoop, EndsOnUnscaledTimeEvenWhenTheGameIsPaused) {
     void Update() override { runtime().time.timeScale = 0; }
   };
   rt.CreateObject("pauser")->AddComponent<Pauser>();
-  std::atomic<bool> interrupted{false};
-  app::RunLoop(rt, 2.0, true, interrupted);
+  app::RunLoop(rt, 2.0, true);
   EXPECT_NEAR(rt.time.unscaledTime, 2.0, 1.0 / 60);
   EXPECT_LT(rt.time.time, 0.1);
   EXPECT_EQ(rt.time.frameCount, 120);

@@ -1,5 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "PrefsTestSupport.h"
@@ -189,18 +196,129 @@ TEST(JsonWriteFileAtomically, FailureLeavesTheFileIntact) {
   TempDir dir;
   const auto file = dir / "settings.json";
   WriteText(file, "old");
-  // A folder where the temporary file must go stops the write even for root.
-  std::filesystem::create_directories(dir / "settings.json.tmp" / "x");
+  // A folder where the backup must go stops the write even for root.
+  std::filesystem::create_directories(dir / "settings.json.bak" / "x");
 
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(file, "new", &error, {.keepBackup = true}));
   EXPECT_NE(error.find("Cannot write " + file.string()), std::string::npos) << error;
-  EXPECT_NE(error.find("settings.json.tmp"), std::string::npos) << error;
+  EXPECT_NE(error.find("settings.json.bak"), std::string::npos) << error;
   EXPECT_EQ(ReadText(file), "old");
-  EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.bak"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "settings.json.bak" / "x"));
+  EXPECT_EQ(NamesStartingWith(dir.Path(), ""), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
 
   EXPECT_FALSE(WriteFileAtomically(dir / "no-such-folder" / "f", "x", &error));
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+// A folder left behind under a temporary name (by a crash, a person or another program) cannot be
+// removed like a stale file; it is moved aside whole and the write goes on.
+class JsonLeftoverFolderTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(JsonLeftoverFolderTest, IsMovedAsideAndTheWriteGoesOn) {
+  TempDir dir;
+  const auto file = dir / "prefs.json";
+  WriteText(file, "old");
+  const std::string leftover = GetParam();
+  std::filesystem::create_directories(dir / leftover / "inside");
+  WriteText(dir / leftover / "inside" / "note", "kept");
+
+  std::vector<std::filesystem::path> moved;
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file, "new", &error, {.keepBackup = true, .movedAside = &moved})) << error;
+  EXPECT_EQ(ReadText(file), "new");
+  EXPECT_EQ(ReadText(dir / "prefs.json.bak"), "old");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].parent_path(), dir.Path());
+  EXPECT_EQ(moved[0].filename().string().rfind(leftover + ".stale-", 0), 0u) << moved[0];
+  EXPECT_EQ(ReadText(moved[0] / "inside" / "note"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir / leftover));
+
+  // The next write finds the way clear.
+  moved.clear();
+  ASSERT_TRUE(WriteFileAtomically(file, "newer", &error, {.keepBackup = true, .movedAside = &moved})) << error;
+  EXPECT_TRUE(moved.empty());
+  EXPECT_EQ(ReadText(file), "newer");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, JsonLeftoverFolderTest, ::testing::Values("prefs.json.tmp", "prefs.json.bak.tmp"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+// Reads `path` on a thread; a reader that blocks is released by opening the FIFO for writing, so a
+// failing case ends instead of hanging the test program.
+std::optional<std::string> ReadWithoutHanging(const std::filesystem::path& path, std::string* error) {
+  auto reading = std::async(std::launch::async, [&] { return ReadFile(path, error); });
+  if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "ReadFile(" << path << ") blocked";
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  return reading.get();
+}
+
+TEST(JsonReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder");
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo", "a FIFO"}, {"folder", "a folder"}, {"/dev/null", "a device"}};
+  for (const auto& [name, kind] : cases) {
+    const std::filesystem::path path = name[0] == '/' ? std::filesystem::path(name) : dir / name;
+    std::string error;
+    EXPECT_FALSE(ReadWithoutHanging(path, &error)) << name;
+    EXPECT_NE(error.find(path.string() + ": not a regular file but " + kind), std::string::npos) << error;
+  }
+}
+
+// Kept-aside copies are named after the second they were made in; two in the same second, or a name
+// already taken by anything, never lose an earlier copy.
+TEST(JsonAside, NamesAreUniqueAndNothingIsReplaced) {
+  TempDir dir;
+  const auto base = dir / "PLAYER_DATA.corrupt";
+  // Take the plain names of this second and the next, whichever the calls below run in.
+  const long long now = static_cast<long long>(std::time(nullptr));
+  for (long long t : {now, now + 1}) {
+    WriteText(dir / ("PLAYER_DATA.corrupt-" + std::to_string(t) + ".json"), "earlier");
+    WriteText(dir / ("moved.corrupt-" + std::to_string(t)), "earlier");
+  }
+
+  std::vector<std::filesystem::path> written;
+  for (const char* bytes : {"one", "two", "three"}) {
+    std::string error;
+    std::optional<std::filesystem::path> name = WriteAside(base, ".json", bytes, &error);
+    ASSERT_TRUE(name) << error;
+    EXPECT_EQ(ReadText(*name), bytes);
+    EXPECT_EQ(name->extension(), ".json");
+    written.push_back(*name);
+  }
+  for (const std::string& name : NamesStartingWith(dir.Path(), "PLAYER_DATA.corrupt-")) {
+    if (std::find(written.begin(), written.end(), dir / name) == written.end()) {
+      EXPECT_EQ(ReadText(dir / name), "earlier") << name;
+    }
+  }
+  EXPECT_EQ(NamesStartingWith(dir.Path(), "PLAYER_DATA.corrupt-").size(), 5u);
+  EXPECT_TRUE(NamesStartingWith(dir.Path(), "PLAYER_DATA.corrupt.json.tmp").empty());
+
+  std::vector<std::filesystem::path> moved;
+  for (const char* bytes : {"a", "b"}) {
+    WriteText(dir / "moved", bytes);
+    std::string error;
+    std::optional<std::filesystem::path> name = MoveAside(dir / "moved", ".corrupt", &error);
+    ASSERT_TRUE(name) << error;
+    EXPECT_EQ(ReadText(*name), bytes);
+    moved.push_back(*name);
+  }
+  EXPECT_NE(moved[0], moved[1]);
+  EXPECT_FALSE(std::filesystem::exists(dir / "moved"));
+  EXPECT_EQ(NamesStartingWith(dir.Path(), "moved.corrupt-").size(), 4u);
+
+  std::string error;
+  EXPECT_FALSE(MoveAside(dir / "missing", ".corrupt", &error));
+  EXPECT_NE(error.find("Cannot move " + (dir / "missing").string() + " aside"), std::string::npos) << error;
 }
 
 }  // namespace

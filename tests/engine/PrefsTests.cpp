@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -6,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -248,6 +251,31 @@ TEST_F(PrefsTest, EachSaveKeepsThePreviousFileAsBackup) {
   EXPECT_EQ(Warnings(Backup().string()), 1);
 }
 
+// For a caller whose key went missing from prefs.json: the backup's values as they were at Load, and
+// a way to keep that backup from being replaced by the file that lost them.
+TEST_F(PrefsTest, TheBackupCanBeReadAndHeldUntilTheNextLoad) {
+  SaveTwice("previous", "current");
+  PreferenceStore store;
+  ASSERT_EQ(store.Load(dir.Path()), PrefsLoadResult::Loaded);
+  EXPECT_EQ(store.GetBackupString("key"), "previous");
+  EXPECT_EQ(store.GetBackupString("missing", "none"), "none");
+  const std::string bak = ReadText(Backup());
+
+  store.HoldBackup();
+  for (const char* value : {"a", "b"}) {
+    store.SetString("key", value);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(ReadText(Backup()), bak);
+  EXPECT_EQ(store.GetBackupString("key"), "previous");
+
+  ASSERT_EQ(store.Load(dir.Path()), PrefsLoadResult::Loaded);
+  EXPECT_EQ(store.GetBackupString("key"), "previous");
+  store.SetString("key", "c");
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(nlohmann::json::parse(ReadText(Backup()))["key"], "b");
+}
+
 struct BadFileCase {
   const char* name;
   std::string bytes;
@@ -342,6 +370,53 @@ TEST_F(PrefsTest, RepeatedCorruptionNeverOverwritesAnEarlierCopy) {
   EXPECT_EQ(kept, bad);
 }
 
+// A folder left under a temporary name would otherwise fail every later save.
+TEST_F(PrefsTest, LeftoverTemporaryFoldersAreMovedAsideAndTheSaveGoesOn) {
+  SaveTwice("old", "new");
+  for (const char* leftover : {"prefs.json.tmp", "prefs.json.bak.tmp"})
+    std::filesystem::create_directories(dir / leftover / "x");
+  PreferenceStore store;
+  store.Load(dir.Path());
+  store.SetString("key", "newest");
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(Fresh()->GetString("key"), "newest");
+  EXPECT_EQ(nlohmann::json::parse(ReadText(Backup()))["key"], "new");
+  for (const char* leftover : {"prefs.json.tmp", "prefs.json.bak.tmp"}) {
+    std::vector<std::string> aside = NamesStartingWith(dir.Path(), std::string(leftover) + ".stale-");
+    ASSERT_EQ(aside.size(), 1u) << leftover;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / aside[0] / "x"));
+    EXPECT_EQ(Warnings("moved it to " + (dir / aside[0]).string()), 1) << leftover;
+  }
+  EXPECT_EQ(Errors(), 0);
+}
+
+// Opening a FIFO for reading waits for a writer; the store must neither wait nor lose the backup.
+TEST_F(PrefsTest, AFifoInPlaceOfTheFileIsRefusedAtOnceAndTheBackupLoads) {
+  SaveTwice("good-old", "good-new");
+  std::filesystem::remove(File());
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+
+  auto loading = std::async(std::launch::async, [&] {
+    PreferenceStore store;
+    PrefsLoadResult result = store.Load(dir.Path());
+    return std::make_pair(result, store.GetString("key"));
+  });
+  if (loading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "Load blocked on the FIFO";
+    int fd = ::open(File().c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+    if (fd >= 0) ::close(fd);
+  }
+  auto [result, value] = loading.get();
+  EXPECT_EQ(result, PrefsLoadResult::FromBackup);
+  EXPECT_EQ(value, "good-old");
+  EXPECT_EQ(Errors("not a regular file but a FIFO"), 1);
+  std::vector<std::string> aside = NamesStartingWith(dir.Path(), "prefs.json.corrupt-");
+  ASSERT_EQ(aside.size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / aside[0]).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO itself is what was moved aside";
+}
+
 struct SaveFailureCase {
   const char* name;
   // Breaks saving into `folder`; the returned function mends it.
@@ -385,11 +460,11 @@ TEST_P(PrefsSaveFailureTest, ReturnsFalseAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, PrefsSaveFailureTest,
-    ::testing::Values(SaveFailureCase{"TemporaryNameTaken",
+    ::testing::Values(SaveFailureCase{"BackupNameTaken",
                                       [](const std::filesystem::path& folder) -> std::function<void()> {
-                                        std::filesystem::create_directories(folder / "prefs.json.tmp" / "x");
+                                        std::filesystem::create_directories(folder / "prefs.json.bak" / "x");
                                         return [folder] {
-                                          std::filesystem::remove_all(folder / "prefs.json.tmp");
+                                          std::filesystem::remove_all(folder / "prefs.json.bak");
                                         };
                                       },
                                       "Is a directory", false},

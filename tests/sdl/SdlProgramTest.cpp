@@ -2,8 +2,10 @@
 // and a machine without a display either stops (a screenshot was asked for) or runs headless.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -66,6 +68,21 @@ TEST(WindowOptionValues, ArriveParsed) {
   EXPECT_EQ(r.options.screenshotFile, "shots/end.png");
   EXPECT_EQ(r.options.locale, "pt-BR");
   EXPECT_FALSE(r.options.headless);
+}
+
+// SDL would turn the signals into an event of its own; with a window they still quit the game.
+TEST(WindowProgram, SigtermQuitsAsClosingTheWindowDoes) {
+  programtest::TempFolder d("window-signal");
+  programtest::BackgroundProgram run("--data-dir " + d.Sub("data"), d.path / "out.txt",
+                                     "ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.WaitForOutput("GameManager:LoadLevel", std::chrono::seconds(120))) << run.Output();
+  EXPECT_THAT(run.Output(), HasSubstr("SdlBackend: "));
+  ASSERT_TRUE(run.Signal(SIGTERM));
+  EXPECT_EQ(run.WaitForExit(std::chrono::seconds(120)), 0) << run.Output();
+  EXPECT_THAT(run.Output(), HasSubstr("SIGTERM received: quitting"));
+  EXPECT_THAT(run.Output(), HasSubstr("runway: quit after"));
+  EXPECT_TRUE(fs::exists(d.path / "data" / "prefs.json"));
 }
 
 TEST(WindowProgram, WithoutADisplayAScreenshotRunStopsAndAPlainRunGoesOnHeadless) {

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -168,6 +170,28 @@ TEST_F(SettingsFixture, ABigFileIsLoggedAsASummary) {
   logged = 0;
   for (const engine::LogLine& line : log.Lines()) logged += line.text.size();
   EXPECT_LT(logged, 1000u);
+}
+
+TEST_F(SettingsFixture, EachBrokenFileIsKeptUnderANameOfItsOwn) {
+  TestLogSink log;
+  // Names of this second and the next are taken already, whichever second the loads run in.
+  const long long now = static_cast<long long>(std::time(nullptr));
+  for (long long t : {now, now + 1})
+    std::ofstream(dir / ("GameSettings.json.corrupt-" + std::to_string(t))) << "earlier";
+  std::multiset<std::string> expected = {"earlier", "earlier"};
+  for (const char* text : {R"({"inter_ad_countdown": 5,)", R"({"inter_ad_countdown": 6,)"}) {
+    Write(text);
+    expected.insert(text);
+    GameSettings::ResetInstance();
+    EXPECT_EQ(GameSettings::Instance()->inter_ad_countdown, 20);
+  }
+  std::multiset<std::string> kept;
+  for (auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("GameSettings.json.corrupt-", 0) != 0) continue;
+    std::ifstream in(e.path());
+    kept.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  EXPECT_EQ(kept, expected);
 }
 
 namespace {

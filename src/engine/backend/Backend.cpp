@@ -1,14 +1,22 @@
 #include "engine/backend/Backend.h"
 
+#include <signal.h>
+
 #include <memory>
 
+#include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/backend/QuitSignals.h"
 
 namespace engine {
 
 void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const PlatformEvent&)> onEvent) {
   auto events = std::make_shared<std::vector<PlatformEvent>>();
   runtime.AddHook(FramePhase::Events, [&runtime, &backend, events, onEvent] {
+    if (int sig = TakeQuitSignal()) {
+      Log::Info(std::string(sig == SIGINT ? "SIGINT" : "SIGTERM") + " received: quitting");
+      runtime.application.Quit();
+    }
     events->clear();
     backend.PollEvents(*events);
     for (const PlatformEvent& e : *events) {

@@ -90,6 +90,8 @@ bool SdlBackend::Open(const SdlBackendDesc& desc, std::string& why) {
   // Touch arrives as touch; the mouse is not made into a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SIGINT and SIGTERM are the runtime's (QuitSignals.h), the same with a window or without.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     why = std::string("no display to open a window on (") + SDL_GetError() + ")";
     return false;
