@@ -1,6 +1,7 @@
 // The command line of `runway`.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ struct Options {
   std::optional<double> seconds;  // run time, unscaled
   std::string dataDir;
   std::optional<uint64_t> seed;
+  std::optional<std::chrono::system_clock::time_point> clock;  // the wall clock at the start
   bool offline = false;
   std::string remoteConfigFile;
   std::string servicesFile;

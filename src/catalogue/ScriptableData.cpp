@@ -5,11 +5,12 @@
 #include "catalogue/CatalogueAsset.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/WallClock.h"
 
 namespace {
 std::string Millis() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch()).count() % 1000;
+                engine::WallClock::Now().time_since_epoch()).count() % 1000;
   return std::to_string(ms);
 }
 }  // namespace
