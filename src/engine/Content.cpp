@@ -314,6 +314,11 @@ void ContentLoader::RegisterErased(std::type_index type, AssetTypeDesc desc) {
   impl_->types.insert_or_assign(type, std::move(desc));
 }
 
+const AssetTypeDesc* ContentLoader::RegistrationErased(std::type_index type) const {
+  auto it = impl_->types.find(type);
+  return it == impl_->types.end() ? nullptr : &it->second;
+}
+
 std::shared_ptr<detail::ContentRequest> ContentLoader::StartErased(std::string key, std::type_index type,
                                                                    bool (*isKind)(const Asset*),
                                                                    detail::ContentCallback cb) {

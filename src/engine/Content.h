@@ -172,6 +172,12 @@ class ContentLoader {
     RegisterErased(typeid(T), std::move(desc));
   }
 
+  // How T is made, or null before RegisterType<T>.
+  template <class T>
+  const AssetTypeDesc* Registration() const {
+    return RegistrationErased(typeid(T));
+  }
+
   template <class T>
   LoadHandle<T> LoadAsync(std::string key, std::function<void(std::shared_ptr<T>)> onDone = {}) {
     static_assert(std::is_base_of_v<Asset, T>, "content types derive from engine::Asset");
@@ -212,6 +218,7 @@ class ContentLoader {
   }
 
   void RegisterErased(std::type_index type, AssetTypeDesc desc);
+  const AssetTypeDesc* RegistrationErased(std::type_index type) const;
   std::shared_ptr<detail::ContentRequest> StartErased(std::string key, std::type_index type,
                                                       bool (*isKind)(const Asset*),
                                                       detail::ContentCallback cb);

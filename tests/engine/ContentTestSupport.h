@@ -21,9 +21,14 @@ namespace engine::test {
 
 inline std::string FixtureContent() { return std::string(RUNWAY_FIXTURES) + "/content"; }
 
-// Keeps decoders waiting until opened. Starts closed.
+// Keeps decoders waiting until opened. Starts closed. A test that fails before opening it must not
+// hang: a wait gives up after a minute, and the gate opens when it goes.
 class Gate {
  public:
+  Gate() = default;
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  ~Gate() { Open(); }
   void Open() {
     {
       std::lock_guard lock(mutex_);
@@ -33,7 +38,7 @@ class Gate {
   }
   void Wait() {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return open_; });
+    cv_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
   }
 
  private:
