@@ -47,6 +47,28 @@ class Gate {
   bool open_ = false;
 };
 
+// A latch whose wait has a bound, so a job that never runs fails the test instead of hanging it.
+class Countdown {
+ public:
+  explicit Countdown(int count) : left_(count) {}
+  void CountDown() {
+    {
+      std::lock_guard lock(mutex_);
+      --left_;
+    }
+    cv_.notify_all();
+  }
+  bool Wait(std::chrono::seconds bound = std::chrono::seconds(60)) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, bound, [this] { return left_ <= 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int left_;
+};
+
 struct ProbeAsset : Asset {
   std::string text;
   int serial = 0;  // which decode made it, from 1
