@@ -9,8 +9,8 @@
 
 namespace {
 std::string Millis() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                engine::WallClock::Now().time_since_epoch()).count() % 1000;
+  using namespace std::chrono;
+  auto ms = duration_cast<milliseconds>(engine::WallClock::Now().time_since_epoch()).count() % 1000;
   return std::to_string(ms);
 }
 }  // namespace
@@ -40,7 +40,8 @@ void ScriptableData::Load(int index, const std::string& key, std::shared_ptr<Scr
     auto catalogue = asset ? asset->template Get<C>() : nullptr;
     if (!catalogue) {
       me->states_[index] = SlotState::Failed;
-      if (asset) engine::Log::Error("ScriptableData: " + asset->key() + " holds another category's catalogue");
+      if (asset)
+        engine::Log::Error("ScriptableData: " + asset->key() + " holds another category's catalogue");
       return;  // a missing or broken file the loader has logged already
     }
     *slotPtr = catalogue;

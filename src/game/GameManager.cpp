@@ -33,8 +33,8 @@ engine::Task GameManager::ie_Start() {
 
 void GameManager::LoadLevel() {
   engine::Log::Info("GameManager:LoadLevel");
-  // The music, player, opponent and screen managers hold nothing yet, so opening the lobby only turns
-  // on the leave-the-app record.
+  // Leaving the app is recorded only from the first lobby on, so nothing the first-loading scene
+  // holds can overwrite the stored record.
   if (RewardManager* r = RewardManager::ins()) r->Activate(true);
 }
 

@@ -44,7 +44,9 @@ void GAManager::LogEvent(const std::string& e, const std::string& p, int v) {
 void GAManager::LogEvent(const std::string& e, const std::string& p, int64_t v) {
   LogEvent(e, {fa::Parameter(p, v)});
 }
-void GAManager::LogEvent(const std::string& e, const std::string& p, double v) { LogEvent(e, {fa::Parameter(p, v)}); }
+void GAManager::LogEvent(const std::string& e, const std::string& p, double v) {
+  LogEvent(e, {fa::Parameter(p, v)});
+}
 void GAManager::LogEvent(const std::string& e, const std::vector<fa::Parameter>& parameters) {
   Send([e, parameters] { fa::Analytics::LogEvent(e, parameters); });
 }

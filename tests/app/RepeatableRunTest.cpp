@@ -61,7 +61,8 @@ TEST(RepeatableRun, TheSameSeedAndClockLeaveByteIdenticalDataFoldersAndLogs) {
   ASSERT_EQ(namesA, namesB);
   for (const char* expected : {"prefs.json", "runway.log", "GameSettings.json"})
     EXPECT_TRUE(a.count(expected)) << expected;
-  for (const auto& [name, bytes] : a) EXPECT_TRUE(bytes == b[name]) << name << " differs at " << FirstDifference(bytes, b[name]);
+  for (const auto& [name, bytes] : a)
+    EXPECT_TRUE(bytes == b[name]) << name << " differs at " << FirstDifference(bytes, b[name]);
   EXPECT_TRUE(first.output == second.output) << FirstDifference(first.output, second.output);
 
   // The clock is the one asked for, moving with the run's time: the log starts at 10:00 and the

@@ -198,7 +198,8 @@ TEST_F(SlowStartup, RetryAsksAgainOnlyForWhatFailedAndLeavesASlowLoadRunning) {
   fs::rename(content.Catalogue("hats"), kept);
   StartHolding({"catalogues/shirts"});
   RunFor(3.2);
-  ASSERT_TRUE(SettleUntil([](ScriptableData& d) { return d.FailedCount() == 1 && d.NamesOf(State::Loading) == "shirts"; }));
+  ASSERT_TRUE(SettleUntil(
+      [](ScriptableData& d) { return d.FailedCount() == 1 && d.NamesOf(State::Loading) == "shirts"; }));
   RunFor(0.1);  // a failure shows at once, before the bound
   ASSERT_TRUE(PanelShown());
   EXPECT_THAT(Loading()->errorText->GetText(), HasSubstr("could not be loaded (hats)"));
@@ -206,7 +207,8 @@ TEST_F(SlowStartup, RetryAsksAgainOnlyForWhatFailedAndLeavesASlowLoadRunning) {
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 1);
 
   fs::rename(kept, content.Catalogue("hats"));
-  EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"), engine::ui::PressResult::Clicked);
+  EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"),
+            engine::ui::PressResult::Clicked);
   RunFor(0.1);
   EXPECT_FALSE(PanelShown());
   ASSERT_TRUE(SettleUntil([](ScriptableData& d) { return d.NamesOf(State::Loading) == "shirts"; }));
@@ -242,7 +244,8 @@ TEST_F(StartupFixture, AMissingCatalogueShowsTheRetryPanelAndRetryRecovers) {
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 1);
   EXPECT_EQ(rt.activeScene()->buildIndex(), game::kFirstLoadingScene);
 
-  EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"), engine::ui::PressResult::Clicked);
+  EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"),
+            engine::ui::PressResult::Clicked);
   runFor(0.5);  // fails again: the panel is back
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 2);
   EXPECT_TRUE(loading->errorPanel->activeInHierarchy());

@@ -167,7 +167,8 @@ TEST_F(ServiceClockDriven, ResetDropsPendingWorkAndWhatARunningCallbackSchedules
     entered.Set();
     // Schedules only once the Reset below has begun (it puts the clock back to 0, then waits for this
     // callback), whichever thread runs first. The bound only stops a broken test.
-    for (int i = 0; i < 20000 && Clock().Now() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000 && Clock().Now() != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Clock().Schedule(0, recorder.Note("straddler"));
   });
   std::thread loop([&] { Clock().Advance(1); });

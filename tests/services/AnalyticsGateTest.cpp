@@ -89,7 +89,8 @@ TEST_F(GateFixture, CallsFromOtherThreadsAreCheckedAndSentOnTheMainThreadInTheir
   std::thread([] { GAManager::LogEvent("too_early_from_a_worker"); }).join();
   RunSeconds(1.0);
   ASSERT_TRUE(fm->IsInitialized());
-  EXPECT_TRUE(platform::firebase::Analytics::LoggedLines().empty()) << "gated where it is sent, as on the main thread";
+  EXPECT_TRUE(platform::firebase::Analytics::LoggedLines().empty())
+      << "gated where it is sent, as on the main thread";
 
   std::thread([] {
     GAManager::LogEvent("from_a_worker");
