@@ -58,7 +58,7 @@ engine::Task FirstLoading::ie_WaitForCatalogues() {
     const std::string failed = loader->NamesOf(ScriptableData::SlotState::Failed);
     if (!failed.empty()) engine::Log::Error("FirstLoading: these catalogues could not be loaded: " + failed);
     const std::string loading = loader->NamesOf(ScriptableData::SlotState::Loading);
-    if (!loading.empty())
+    if (!loading.empty() && t->unscaledTime >= deadline)
       engine::Log::Warning("FirstLoading: catalogues still loading after 15 s: " + loading);
     if (errorPanel) errorPanel->SetActive(true);
     retryPressed_ = false;

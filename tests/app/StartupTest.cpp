@@ -205,6 +205,7 @@ TEST_F(SlowStartup, RetryAsksAgainOnlyForWhatFailedAndLeavesASlowLoadRunning) {
   EXPECT_THAT(Loading()->errorText->GetText(), HasSubstr("could not be loaded (hats)"));
   EXPECT_THAT(Loading()->errorText->GetText(), HasSubstr("Still loading (shirts)"));
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "still loading after 15 s"), 0) << "not 15 s yet";
 
   fs::rename(kept, content.Catalogue("hats"));
   EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"),
