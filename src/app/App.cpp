@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
+#include "engine/WallClock.h"
 #include "engine/backend/QuitSignals.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/ui/EventSystem.h"
@@ -66,6 +67,12 @@ int Run(const Options& options) {
   }
   // From here on SIGINT and SIGTERM quit as closing the window does, however far start-up has come.
   engine::InstallQuitSignalHandlers();
+
+  // Set before the first line is logged: a headless run's clock moves only with its own time.
+  if (options.headless)
+    engine::WallClock::Drive(options.clock.value_or(std::chrono::system_clock::now()));
+  else if (options.clock)
+    engine::WallClock::StartAt(*options.clock);
 
   if (!options.screenshotFile.empty()) {
     std::filesystem::path shot = std::filesystem::absolute(options.screenshotFile);
@@ -139,13 +146,17 @@ int Run(const Options& options) {
     engine::Log::Warning("This build has no window back end; running headless in real time (Ctrl+C quits)");
 #endif
 
-  // The outside-service clock follows the loop's unscaled time in a headless run, so a fast run sees
-  // the callbacks a real one would, and a seeded run repeats.
+  // The outside-service clock and the wall clock follow the loop's unscaled time in a headless run, so
+  // a fast run sees the callbacks and times a real one would, and a seeded run repeats. The wall clock
+  // moves first: the callbacks that run now read it.
   Vemko::Utilities::ServiceRuntime::Attach(&runtime);
   auto& clock = platform::ServiceClock::Instance();
   clock.Reset(options.headless ? platform::ServiceClock::Mode::Driven : platform::ServiceClock::Mode::RealTime);
   if (options.headless)
-    runtime.AddHook(engine::FramePhase::Events, [&] { clock.Advance(runtime.time.unscaledTime); });
+    runtime.AddHook(engine::FramePhase::Events, [&] {
+      engine::WallClock::Advance(runtime.time.unscaledTime);
+      clock.Advance(runtime.time.unscaledTime);
+    });
   if (services) services->Apply(seed);
   platform::firebase::Analytics::SetOutputFolder(folder->Path().string());
   Vemko::CreateMainThreadServices(runtime);

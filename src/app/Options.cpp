@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/WallClock.h"
+
 namespace app {
 namespace {
 
@@ -39,6 +41,8 @@ std::string Usage() {
          "                      (default $RUNWAY_DATA_DIR, else $XDG_DATA_HOME/runway)\n"
          "  --content-dir DIR   the packaged content to run with (default: the build's own content folder)\n"
          "  --seed N            seed of the random generator, for repeatable runs\n"
+         "  --clock TIME        the date and time the run starts at, local (2026-12-24T10:00:00),\n"
+         "                      or with Z or +HH:MM; headless, it moves with the run's time\n"
          "  --offline           behave as if the device had no network\n"
          "  --remote-config F   JSON object of remote configuration values the stand-in server serves\n"
          "  --services F        how the outside-service stand-ins behave (see the README)\n"
@@ -113,6 +117,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.locale = v;
+    } else if (a == "--clock") {
+      if (!value(v)) return r;
+      std::string why;
+      o.clock = engine::WallClock::ParseIso(v, &why);
+      if (!o.clock) {
+        r.error = "--clock: " + why;
+        return r;
+      }
     } else if (a == "--seed") {
       if (!value(v)) return r;
       uint64_t n;

@@ -1,6 +1,7 @@
 // The command line of `runway`.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ struct Options {
   std::string dataDir;
   std::string contentDir;  // empty: the content folder the build was made with
   std::optional<uint64_t> seed;
+  std::optional<std::chrono::system_clock::time_point> clock;  // the wall clock at the start
   bool offline = false;
   std::string remoteConfigFile;
   std::string servicesFile;

@@ -5,10 +5,10 @@
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/WallClock.h"
 
 namespace {
 
-std::atomic<GameHelper::ClockSource> clockSource{nullptr};
 std::atomic<bool> offsetWarningLogged{false};
 
 std::string WithLeadingZero(bool pad, int value) {
@@ -17,14 +17,7 @@ std::string WithLeadingZero(bool pad, int value) {
 
 }  // namespace
 
-GameHelper::ClockSource GameHelper::SetClockSource(ClockSource source) {
-  return clockSource.exchange(source);
-}
-
-std::chrono::system_clock::time_point GameHelper::Now() {
-  ClockSource source = clockSource.load();
-  return source ? source() : std::chrono::system_clock::now();
-}
+std::chrono::system_clock::time_point GameHelper::Now() { return engine::WallClock::Now(); }
 
 std::int64_t GameHelper::ToLocalSeconds(std::chrono::system_clock::time_point moment) {
   using namespace std::chrono;

@@ -21,8 +21,6 @@ struct GameHelper {
   // epoch seconds plus the local UTC offset of that moment, truncated toward zero. Setting the device
   // clock back makes them go back; nothing guards against that.
 
-  using ClockSource = std::chrono::system_clock::time_point (*)();
-
   static std::int64_t CurrentTimeInSecond64();
   // The 32-bit form the save record stores. Past 2038 it wraps, as the stored values do; code that
   // needs to compute across that point uses CurrentTimeInSecond64.
@@ -30,9 +28,7 @@ struct GameHelper {
   // Local seconds of any moment, under the process's current time zone (TZ).
   static std::int64_t ToLocalSeconds(std::chrono::system_clock::time_point moment);
 
-  // The clock the time helpers read: the system clock unless replaced (tests, replays). nullptr
-  // restores the system clock. Returns the source that was set before.
-  static ClockSource SetClockSource(ClockSource source);
+  // The run's wall clock (engine::WallClock): the system clock unless the run set one.
   static std::chrono::system_clock::time_point Now();
 
   // "MM:SS": minutes (second / 60, a leading 0 below 600 s) and seconds (a leading 0 below 10), so

@@ -107,6 +107,7 @@ struct ContentLoader::Impl {
     std::shared_ptr<Asset> asset;             // Finished
     std::string error;                        // Finished, when it failed
     std::shared_ptr<ContentRequest> request;  // Ready, Refused
+    std::uint64_t order = 0;                  // when it was asked for, counted on the main thread
   };
 
   // The only state workers share with the main thread.
@@ -149,6 +150,7 @@ struct ContentLoader::Impl {
   std::unordered_map<std::type_index, AssetTypeDesc> types;
   std::unordered_map<std::string, Entry> entries;
   std::uint64_t nextGeneration = 0;
+  std::uint64_t nextOrder = 0;
   bool pumping = false;
   bool waitForWorkers = false;
   std::shared_ptr<Completions> completions = std::make_shared<Completions>();
@@ -301,6 +303,11 @@ void ContentLoader::RegisterErased(std::type_index type, AssetTypeDesc desc) {
   impl_->types.insert_or_assign(type, std::move(desc));
 }
 
+const AssetTypeDesc* ContentLoader::RegistrationErased(std::type_index type) const {
+  auto it = impl_->types.find(type);
+  return it == impl_->types.end() ? nullptr : &it->second;
+}
+
 std::shared_ptr<detail::ContentRequest> ContentLoader::StartErased(std::string key, std::type_index type,
                                                                    bool (*isKind)(const Asset*),
                                                                    detail::ContentCallback cb) {
@@ -320,6 +327,7 @@ std::shared_ptr<detail::ContentRequest> ContentLoader::StartErased(std::string k
     Impl::Event event;
     event.kind = Impl::EventKind::Refused;
     event.request = request;
+    event.order = ++impl_->nextOrder;
     impl_->completions->Push(std::move(event));
     return request;
   }
@@ -333,17 +341,21 @@ std::shared_ptr<detail::ContentRequest> ContentLoader::StartErased(std::string k
     entry.asset.reset();
     entry.finish = typeIt->second.finish;
     std::uint64_t generation = entry.generation;
+    std::uint64_t order = ++impl_->nextOrder;
     impl_->completions->Started();
-    bool submitted = impl_->pool->Submit(
-        [completions = impl_->completions, root = impl_->root, key, generation, desc = typeIt->second] {
-          completions->PushFinished(Impl::RunLoad(root, key, generation, desc));
-        });
+    bool submitted = impl_->pool->Submit([completions = impl_->completions, root = impl_->root, key,
+                                          generation, order, desc = typeIt->second] {
+      Impl::Event event = Impl::RunLoad(root, key, generation, desc);
+      event.order = order;
+      completions->PushFinished(std::move(event));
+    });
     if (!submitted) {
       impl_->completions->PushFinished({});  // balances Started; an empty event finishes nothing
       Impl::Event event;
       event.key = key;
       event.generation = generation;
       event.error = "Content: cannot load " + Quoted(key) + ": the loader is shutting down";
+      event.order = order;
       impl_->completions->Push(std::move(event));
     }
   }
@@ -353,6 +365,7 @@ std::shared_ptr<detail::ContentRequest> ContentLoader::StartErased(std::string k
     Impl::Event event;
     event.kind = Impl::EventKind::Ready;
     event.request = request;
+    event.order = ++impl_->nextOrder;
     impl_->completions->Push(std::move(event));
   }
   return request;
@@ -377,6 +390,7 @@ void ContentLoader::AddCallback(const std::shared_ptr<detail::ContentRequest>& r
     Impl::Event event;
     event.kind = Impl::EventKind::Ready;
     event.request = request;
+    event.order = ++impl_->nextOrder;
     impl_->completions->Push(std::move(event));
   }
 }
@@ -422,8 +436,14 @@ int ContentLoader::Pump() {
   } reset{impl_->pumping};
   if (impl_->waitForWorkers && !impl_->completions->WaitSettled(std::chrono::seconds(30)))
     Log::Warning("Content: loads are still running after 30 s; delivering what has finished");
+  std::vector<Impl::Event> events = impl_->completions->Take();
+  // Every load asked for before this Pump has finished, so request order is a fixed order; the
+  // workers' own finishing order is not.
+  if (impl_->waitForWorkers)
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Impl::Event& a, const Impl::Event& b) { return a.order < b.order; });
   int completed = 0;
-  for (auto& event : impl_->completions->Take()) {
+  for (auto& event : events) {
     switch (event.kind) {
       case Impl::EventKind::Refused:
         if (!event.request->done) {

@@ -25,8 +25,9 @@
 // with a type the asset is not receives nothing and an error is logged.
 //
 // Completion is always asynchronous: a request completes on a later Pump, never inside LoadAsync, even
-// for a key that is already loaded. Pump delivers completions in the order they happened; a request
-// made from inside a callback completes on the next Pump at the earliest.
+// for a key that is already loaded. Pump delivers completions in the order they happened (in request
+// order when it waits for the workers, see SetWaitForWorkers); a request made from inside a callback
+// completes on the next Pump at the earliest.
 //
 // Sharing and references. Each LoadAsync of a valid key takes one reference, whatever the outcome;
 // each Release drops one. A request for a key that is loading joins that load (one file read, every
@@ -171,6 +172,12 @@ class ContentLoader {
     RegisterErased(typeid(T), std::move(desc));
   }
 
+  // How T is made, or null before RegisterType<T>.
+  template <class T>
+  const AssetTypeDesc* Registration() const {
+    return RegistrationErased(typeid(T));
+  }
+
   template <class T>
   LoadHandle<T> LoadAsync(std::string key, std::function<void(std::shared_ptr<T>)> onDone = {}) {
     static_assert(std::is_base_of_v<Asset, T>, "content types derive from engine::Asset");
@@ -185,7 +192,7 @@ class ContentLoader {
   int ReferenceCount(const std::string& key) const;
   // A headless run simulates time faster than files load; with this set, Pump first waits (at most
   // 30 s) for every load already handed to the workers, so each request completes on the first Pump
-  // after it and a seeded run repeats exactly.
+  // after it, in the order of the requests, and a seeded run repeats exactly.
   void SetWaitForWorkers(bool wait);
 
   // Once per frame, main thread: finishes completed loads and runs their callbacks. Returns the number
@@ -214,6 +221,7 @@ class ContentLoader {
   }
 
   void RegisterErased(std::type_index type, AssetTypeDesc desc);
+  const AssetTypeDesc* RegistrationErased(std::type_index type) const;
   std::shared_ptr<detail::ContentRequest> StartErased(std::string key, std::type_index type,
                                                       bool (*isKind)(const Asset*),
                                                       detail::ContentCallback cb);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/WallClock.h"
+
 namespace engine {
 namespace {
 
@@ -26,7 +28,7 @@ LogState& State() {
 
 void WriteDecorated(std::FILE* out, LogLevel level, std::string_view text) {
   using namespace std::chrono;
-  auto now = system_clock::now();
+  auto now = WallClock::Now();  // the run's clock, so a headless run's lines repeat
   std::time_t t = system_clock::to_time_t(now);
   std::tm tm{};
   localtime_r(&t, &tm);

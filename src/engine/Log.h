@@ -1,6 +1,6 @@
 // Logging: plain, warning and error lines. The message text is exactly what the caller passes;
-// sinks add their own decoration (stderr and the log file prefix time and level, the test sink
-// stores the bare text). Sinks may be called from any thread.
+// sinks add their own decoration (stderr and the log file prefix the run's wall-clock time and
+// the level, the test sink stores the bare text). Sinks may be called from any thread.
 #pragma once
 
 #include <cstdint>

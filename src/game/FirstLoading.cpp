@@ -47,25 +47,40 @@ engine::Task FirstLoading::ie_WaitForCatalogues() {
   }
   engine::Handle<ScriptableData> loader(data);
   auto loaded = [loader] { return !loader || loader->AllLoaded(); };
-  for (int attempt = 1;; ++attempt) {
-    double deadline = runtime().time.unscaledTime + kRequestBound;
-    const engine::Time* t = &runtime().time;
-    co_await engine::WaitUntil([&, t] {
-      return loaded() || t->unscaledTime >= deadline || (attempt > 1 && loader && loader->FailedCount() > 0);
-    });
-    if (loaded()) co_return;
-    std::string missing = loader->MissingNames();
-    if (attempt == 1) {
-      engine::Log::Warning("FirstLoading: catalogues still missing after 15 s, asking again: " + missing);
-      loader->Retry();
-      continue;
-    }
-    engine::Log::Error("FirstLoading: these catalogues could not be loaded: " + missing);
-    if (errorText) errorText->SetText("Some of the game's data could not be loaded (" + missing + ").\nTap Retry.");
+  const engine::Time* t = &runtime().time;
+  for (;;) {
+    // Nothing is asked for again on its own: a load that is still running goes on while the panel
+    // shows, and only a failed one is worth the player's Retry.
+    const double deadline = t->unscaledTime + kRequestBound;
+    co_await engine::WaitUntil(
+        [&, t] { return loaded() || t->unscaledTime >= deadline || loader->FailedCount() > 0; });
+    if (loaded()) break;
+    const std::string failed = loader->NamesOf(ScriptableData::SlotState::Failed);
+    if (!failed.empty()) engine::Log::Error("FirstLoading: these catalogues could not be loaded: " + failed);
+    const std::string loading = loader->NamesOf(ScriptableData::SlotState::Loading);
+    if (!loading.empty() && t->unscaledTime >= deadline)
+      engine::Log::Warning("FirstLoading: catalogues still loading after 15 s: " + loading);
     if (errorPanel) errorPanel->SetActive(true);
     retryPressed_ = false;
-    co_await engine::WaitUntil([this] { return retryPressed_; });
+    // Loads go on behind the panel; it says what is still missing as they arrive.
+    while (!loaded() && !retryPressed_) {
+      ShowProblem(*loader);
+      co_await engine::NextFrame();
+    }
+    if (loaded()) break;
     loader->Retry();
-    attempt = 1;  // counted up to 2 by the loop: no automatic retry after a player's
   }
+  if (errorPanel) errorPanel->SetActive(false);
+}
+
+void FirstLoading::ShowProblem(const ScriptableData& loader) {
+  const std::string failed = loader.NamesOf(ScriptableData::SlotState::Failed);
+  const std::string loading = loader.NamesOf(ScriptableData::SlotState::Loading);
+  std::string text;
+  if (!failed.empty()) text = "Some of the game's data could not be loaded (" + failed + ").\nTap Retry.";
+  if (!loading.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "Still loading (" + loading + ")...";
+  }
+  if (errorText && errorText->GetText() != text) errorText->SetText(text);
 }

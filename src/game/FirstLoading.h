@@ -1,8 +1,9 @@
 // The first-loading scene: a bar that fills in fixed steps while the eleven catalogues load, then the
 // game scene. The bar never goes past 0.7 here, and the scene changes as soon as the last catalogue
 // has arrived but never before the 3.1 s of the first three steps.
-// A catalogue that has not arrived after 15 s of real time is asked for again; if it fails again the
-// scene shows what is missing with a retry button, and logs which catalogue failed.
+// When a catalogue has failed, or one is still loading 15 s of real time into the wait, the scene shows
+// what is missing with a retry button; loads still running go on and the scene changes as soon as
+// they are all in. Retry asks again only for what failed.
 #pragma once
 
 #include "engine/Runtime.h"
@@ -10,9 +11,11 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
+class ScriptableData;
+
 class FirstLoading : public engine::Component {
  public:
-  static constexpr double kRequestBound = 15.0;  // seconds of real time per request
+  static constexpr double kRequestBound = 15.0;  // seconds of real time before the panel shows
 
   engine::Handle<engine::ui::Image> fillImg;
   engine::Handle<engine::SceneObject> errorPanel;
@@ -22,7 +25,7 @@ class FirstLoading : public engine::Component {
 
   void OnOpen();
   void SetPercent(float to, float time);
-  // Asks again for what is missing and hides the error (the retry button).
+  // Asks again for what failed and hides the panel (the retry button).
   void Retry();
 
  protected:
@@ -37,5 +40,6 @@ class FirstLoading : public engine::Component {
  private:
   engine::Task ie_FakeLoading();
   engine::Task ie_WaitForCatalogues();
+  void ShowProblem(const ScriptableData& loader);
   bool retryPressed_ = false;
 };

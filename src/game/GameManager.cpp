@@ -33,8 +33,8 @@ engine::Task GameManager::ie_Start() {
 
 void GameManager::LoadLevel() {
   engine::Log::Info("GameManager:LoadLevel");
-  // Music, the player's title and outfit, the opponents and the loading screen are brought up here by
-  // their managers as the game grows; leaving the app is recorded from now on.
+  // Leaving the app is recorded only from the first lobby on, so nothing the first-loading scene
+  // holds can overwrite the stored record.
   if (RewardManager* r = RewardManager::ins()) r->Activate(true);
 }
 

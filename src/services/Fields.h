@@ -1,5 +1,5 @@
-// Settings records list their public fields, in declaration order, to a visitor; that is how they are
-// read from and written to JSON files and updated from remote values without reflection.
+// Settings records list their public fields, in declaration order, to a visitor; that one list is how
+// they are read from and written to JSON files and updated from remote values.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 // The game's only door to analytics. Every call does nothing unless FirebaseManager is initialized:
 // nothing is logged, queued or raised before the app services are up or after their check failed.
+// Calls may come from any thread: one made off the main thread goes through the MainThreadDispatcher
+// and is checked and sent there in the next frame.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,7 @@ class GAManager : public Utilities::SingletonComponent<GAManager> {
   static void VirtualCurrencyEarn(const std::string& currency, double value, const std::string& source);
   static void VirtualCurrencySpent(const std::string& currency, double value, const std::string& itemName);
 
+  // Main thread only (false elsewhere): whether a call made now is sent.
   static bool CanLog();
 };
 

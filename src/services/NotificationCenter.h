@@ -1,8 +1,9 @@
 // Publish/subscribe by notification name. Observers are components registered for a name; posting
 // calls, on the main thread, the method of that name on every component of each observer's scene
-// object. C++ has no reflection, so components that want notifications derive from
-// NotificationReceiver and register their methods by name. A name with full stops selects the method
-// named by the part after the last one. Observers whose objects are gone are skipped and dropped.
+// object. Posting finds methods by name only, so components that want notifications derive from
+// NotificationReceiver and register their methods under their names. A name with full stops selects
+// the method named by the part after the last one. Observers whose objects are gone are skipped and
+// dropped.
 // Adding, removing and posting may happen on any thread; delivery is always on the main thread.
 #pragma once
 

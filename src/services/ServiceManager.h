@@ -1,7 +1,8 @@
 // The life cycle every outside-service wrapper shares: a status, a success flag, listener lists and
 // one set of log lines. Three bases carry it: ServiceManager (a plain component, base of the ad
 // network adapters), SingletonServiceManager<T> (a singleton that also announces its start) and
-// SingletonManager<T> (the toolkit variant, unused by the game itself).
+// SingletonManager<T> (a singleton without the announcement, whose derived class may set
+// IsInitialized itself).
 //
 // The start routine is a frame task started when the component starts. Derived services override it,
 // first awaiting the base routine (co_await Base::StartRoutine()), then doing their own work and

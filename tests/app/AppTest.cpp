@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"--seconds", "3x"}, "positive number"},
                     OptionCase{{"--seed", "-5"}, "whole number"},
                     OptionCase{{"--seed", "99999999999999999999999"}, "whole number"},
-                    OptionCase{{"--data-dir", ""}, "needs a folder"}));
+                    OptionCase{{"--data-dir", ""}, "needs a folder"},
+                    OptionCase{{"--clock", "2026-12-24T10:00:00", "--headless"}, ""},
+                    OptionCase{{"--clock"}, "--clock needs a value"},
+                    OptionCase{{"--clock", "next tuesday"}, "--clock: 'next tuesday' is not a date and time"},
+                    OptionCase{{"--clock", "2026-02-30T10:00"}, "no day 30"}));
 
 TEST(Options, ValuesArriveParsed) {
   auto r = app::ParseOptions({"--headless", "--seconds", "2.5", "--seed", "18446744073709551615", "--offline"});
@@ -53,6 +57,10 @@ TEST(Options, ValuesArriveParsed) {
   EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
   EXPECT_EQ(*r.options.seed, 18446744073709551615ull);
   EXPECT_TRUE(r.options.offline);
+  EXPECT_FALSE(r.options.clock);
+  auto clocked = app::ParseOptions({"--clock", "2026-12-24T10:00:00Z"});
+  ASSERT_TRUE(clocked.options.clock);
+  EXPECT_EQ(clocked.options.clock->time_since_epoch(), std::chrono::seconds(1'798'106'400));
 }
 
 TEST(RunLoop, EndsOnUnscaledTimeEvenWhenTheGameIsPaused) {

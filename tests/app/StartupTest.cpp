@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "ProgramRunner.h"
+#include "engine/ContentTestSupport.h"
 #include "game/Scenes.h"
+#include "catalogue/CatalogueAsset.h"
 #include "catalogue/ScriptableData.h"
 #include "catalogue/StyleData.h"
 #include "save/DataManager.h"
@@ -82,35 +88,173 @@ TEST_F(StartupFixture, PausingDuringTheFirstLoadingSceneWritesNothing) {
   EXPECT_FALSE(rt.prefs().HasKey(DataManager::kKey));
 }
 
-TEST_F(StartupFixture, AMissingCatalogueIsAskedForAgainThenShownWithARetryThatRecovers) {
+namespace {
+
+// The packaged content copied to a folder of its own, where a test may take files away.
+struct ContentCopy {
   fs::path root = fs::temp_directory_path() / ("runway-startup-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
-  fs::copy(RUNWAY_CONTENT_DIR, root, fs::copy_options::recursive);
-  fs::path hats = root / "catalogues" / "hats.json";
-  fs::path kept = root / "hats.json.kept";
-  fs::rename(hats, kept);
-  Start(root.string());
+  ContentCopy() {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(RUNWAY_CONTENT_DIR, root, fs::copy_options::recursive);
+  }
+  ~ContentCopy() { fs::remove_all(root); }
+  fs::path Catalogue(const char* name) const { return root / "catalogues" / (std::string(name) + ".json"); }
+};
+
+// Catalogue decoders that count their calls per key and hold the chosen keys back until opened: a
+// device slower than any bound. Shared with the workers, so it outlives every decode.
+struct HeldCatalogues {
+  struct State {
+    std::set<std::string> held;
+    engine::test::Gate gate;
+    std::mutex mutex;
+    std::map<std::string, int> decodes;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+
+  void Install(engine::ContentLoader& loader, std::set<std::string> held) {
+    state->held = std::move(held);
+    RegisterCatalogueContent(loader);
+    engine::AssetTypeDesc desc = *loader.Registration<CatalogueAsset>();
+    desc.decode = [state = state, inner = desc.decode](const std::string& key, std::string bytes) {
+      {
+        std::lock_guard lock(state->mutex);
+        ++state->decodes[key];
+      }
+      if (state->held.count(key)) state->gate.Wait();
+      return inner(key, std::move(bytes));
+    };
+    loader.RegisterType<CatalogueAsset>(std::move(desc));
+  }
+  int Decodes(const std::string& key) {
+    std::lock_guard lock(state->mutex);
+    return state->decodes[key];
+  }
+  void Release() { state->gate.Open(); }
+  ~HeldCatalogues() { Release(); }  // before the runtime waits for its workers
+};
+
+struct SlowStartup : StartupFixture {
+  ContentCopy content;
+  HeldCatalogues catalogues;
+
+  void StartHolding(std::set<std::string> held) {
+    rt.application.contentPath = content.root.string();
+    catalogues.Install(rt.content(), std::move(held));
+    game::RegisterScenes(rt);
+    rt.LoadScene(game::kFirstLoadingScene);  // loads as they come, as in a window
+  }
+  void RunFor(double seconds) {
+    double end = rt.time.unscaledTime + seconds;
+    while (rt.time.unscaledTime < end) rt.Frame(kStep);
+  }
+  // The loads not held back finish on the workers whenever they do; this waits for them (the bound
+  // only stops a broken test) without moving the run's time.
+  bool SettleUntil(const std::function<bool(ScriptableData&)>& done) {
+    return engine::test::WaitUntil([&] {
+      rt.content().Pump();
+      ScriptableData* data = ScriptableData::ins();
+      return data && done(*data);
+    });
+  }
+  FirstLoading* Loading() { return rt.FindObjectOfType<FirstLoading>(); }
+  bool PanelShown() {
+    FirstLoading* f = Loading();
+    return f && f->errorPanel && f->errorPanel->activeInHierarchy();
+  }
+};
+
+using State = ScriptableData::SlotState;
+
+}  // namespace
+
+TEST_F(SlowStartup, ALoadThatTakesLongerThanTheBoundGoesOnWhileThePanelShowsAndTheGameStarts) {
+  StartHolding({"catalogues/hats"});
+  RunFor(3.2);
+  ASSERT_TRUE(SettleUntil([](ScriptableData& d) { return d.NamesOf(State::Loading) == "hats"; }));
+  RunFor(FirstLoading::kRequestBound - 0.5);
+  EXPECT_FALSE(PanelShown());
+  RunFor(1.0);
+  ASSERT_TRUE(PanelShown());
+  EXPECT_THAT(Loading()->errorText->GetText(), HasSubstr("Still loading (hats)"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "still loading after 15 s: hats"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded"), 0);
+
+  RunFor(3 * FirstLoading::kRequestBound);  // a very slow device: still the first request
+  EXPECT_EQ(rt.activeScene()->buildIndex(), game::kFirstLoadingScene);
+  EXPECT_TRUE(rt.content().IsLoading("catalogues/hats"));
+  EXPECT_EQ(catalogues.Decodes("catalogues/hats"), 1);
+
+  catalogues.Release();
+  ASSERT_TRUE(SettleUntil([](ScriptableData& d) { return d.AllLoaded(); }));
+  RunFor(0.1);
+  EXPECT_EQ(rt.activeScene()->buildIndex(), game::kGameScene);
+  EXPECT_EQ(catalogues.Decodes("catalogues/hats"), 1);
+}
+
+TEST_F(SlowStartup, RetryAsksAgainOnlyForWhatFailedAndLeavesASlowLoadRunning) {
+  fs::path kept = content.root / "hats.json.kept";
+  fs::rename(content.Catalogue("hats"), kept);
+  StartHolding({"catalogues/shirts"});
+  RunFor(3.2);
+  ASSERT_TRUE(SettleUntil(
+      [](ScriptableData& d) { return d.FailedCount() == 1 && d.NamesOf(State::Loading) == "shirts"; }));
+  RunFor(0.1);  // a failure shows at once, before the bound
+  ASSERT_TRUE(PanelShown());
+  EXPECT_THAT(Loading()->errorText->GetText(), HasSubstr("could not be loaded (hats)"));
+  EXPECT_THAT(Loading()->errorText->GetText(), HasSubstr("Still loading (shirts)"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "still loading after 15 s"), 0) << "not 15 s yet";
+
+  fs::rename(kept, content.Catalogue("hats"));
+  EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"),
+            engine::ui::PressResult::Clicked);
+  RunFor(0.1);
+  EXPECT_FALSE(PanelShown());
+  ASSERT_TRUE(SettleUntil([](ScriptableData& d) { return d.NamesOf(State::Loading) == "shirts"; }));
+  EXPECT_EQ(catalogues.Decodes("catalogues/hats"), 1);
+  EXPECT_EQ(catalogues.Decodes("catalogues/shirts"), 1);
+  EXPECT_EQ(catalogues.Decodes("catalogues/shoes"), 1);
+  EXPECT_EQ(rt.activeScene()->buildIndex(), game::kFirstLoadingScene);
+
+  catalogues.Release();
+  ASSERT_TRUE(SettleUntil([](ScriptableData& d) { return d.AllLoaded(); }));
+  RunFor(0.1);
+  EXPECT_EQ(rt.activeScene()->buildIndex(), game::kGameScene);
+  EXPECT_EQ(catalogues.Decodes("catalogues/shirts"), 1);
+}
+
+TEST_F(StartupFixture, AMissingCatalogueShowsTheRetryPanelAndRetryRecovers) {
+  ContentCopy content;
+  fs::path kept = content.root / "hats.json.kept";
+  fs::rename(content.Catalogue("hats"), kept);
+  Start(content.root.string());
 
   auto runFor = [&](double seconds) {
     double end = rt.time.unscaledTime + seconds;
     while (rt.time.unscaledTime < end) rt.Frame(kStep);
   };
-  runFor(3.2 + 15.0);
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "asking again: hats"), 1);
-  runFor(1.0);  // the second request fails as well
-  EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 1);
+  runFor(3.2);
   auto* loading = rt.FindObjectOfType<FirstLoading>();
   ASSERT_NE(loading, nullptr);
   EXPECT_TRUE(loading->errorPanel->activeInHierarchy());
   EXPECT_THAT(loading->errorText->GetText(), HasSubstr("hats"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 1);
+  runFor(2 * FirstLoading::kRequestBound);  // nothing is asked for again without the player
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 1);
   EXPECT_EQ(rt.activeScene()->buildIndex(), game::kFirstLoadingScene);
 
-  fs::rename(kept, hats);
+  EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"),
+            engine::ui::PressResult::Clicked);
+  runFor(0.5);  // fails again: the panel is back
+  EXPECT_EQ(log.Count(engine::LogLevel::Error, "could not be loaded: hats"), 2);
+  EXPECT_TRUE(loading->errorPanel->activeInHierarchy());
+
+  fs::rename(kept, content.Catalogue("hats"));
   EXPECT_EQ(rt.Extension<engine::ui::EventSystem>().ClickButton("RetryButton"), engine::ui::PressResult::Clicked);
   runFor(1.0);
   EXPECT_EQ(rt.activeScene()->buildIndex(), game::kGameScene);
-  fs::remove_all(root);
 }
 
 TEST(StartupProgram, ANewPlayerIsSavedAtQuitAndASecondRunChangesNothingOwned) {

@@ -8,6 +8,7 @@
 
 #include "core/GameHelper.h"
 #include "core/TimeSupport.h"
+#include "engine/WallClock.h"
 
 namespace {
 
@@ -35,18 +36,14 @@ TEST(GameHelperFormat, FollowsTheCountdownRules) {
   }
 }
 
-// Puts the time helpers on a clock the test sets, under a time zone the test sets; both are put back.
+// Puts the time helpers on a wall clock the test drives, under a time zone the test sets; both are put
+// back.
 class GameHelperTime : public ::testing::Test {
  protected:
-  static system_clock::time_point fakeNow;
-  static system_clock::time_point FakeNow() { return fakeNow; }
-
   void SetUp() override {
     if (const char* tz = std::getenv("TZ")) savedTz_ = tz;
-    previous_ = GameHelper::SetClockSource(&FakeNow);
   }
   void TearDown() override {
-    GameHelper::SetClockSource(previous_);
     if (savedTz_) {
       setenv("TZ", savedTz_->c_str(), 1);
     } else {
@@ -59,14 +56,14 @@ class GameHelperTime : public ::testing::Test {
     setenv("TZ", tz, 1);
     tzset();
   }
-  static void SetUtcMilliseconds(long long ms) { fakeNow = system_clock::time_point(milliseconds(ms)); }
+  static void SetUtcMilliseconds(long long ms) {
+    engine::WallClock::Drive(system_clock::time_point(milliseconds(ms)));
+  }
 
  private:
+  engine::WallClock::Scope clock_;
   std::optional<std::string> savedTz_;
-  GameHelper::ClockSource previous_ = nullptr;
 };
-
-system_clock::time_point GameHelperTime::fakeNow;
 
 // POSIX zone strings, so the cases need no time zone database on the machine.
 TEST_F(GameHelperTime, AddsTheLocalOffsetOfThatMomentAndTruncatesTowardZero) {
@@ -119,8 +116,19 @@ TEST_F(GameHelperTime, SettingTheClockBackMakesTheTimeGoBack) {
   EXPECT_EQ(TimeSupport::GetDayCurrent(), dayBefore - 2);
 }
 
-TEST_F(GameHelperTime, WithoutASourceReadsTheSystemClock) {
-  EXPECT_EQ(GameHelper::SetClockSource(nullptr), &FakeNow);
+TEST_F(GameHelperTime, FollowsADrivenClockAsTheRunAdvancesIt) {
+  SetZone("JST-9");
+  SetUtcMilliseconds(1'700'000'000'000);
+  engine::WallClock::Advance(90.75);
+  EXPECT_EQ(GameHelper::CurrentTimeInSecond64(), 1'700'000'090 + 9 * 3600);
+  engine::WallClock::Advance(10);  // never back
+  EXPECT_EQ(GameHelper::CurrentTimeInSecond64(), 1'700'000'090 + 9 * 3600);
+  engine::WallClock::Advance(86400 + 90);
+  EXPECT_EQ(TimeSupport::GetDayCurrent(), (1'700'000'000 + 9 * 3600 + 86400 + 90) / 86400);
+}
+
+TEST_F(GameHelperTime, WithoutASetClockReadsTheSystemClock) {
+  engine::WallClock::UseSystem();
   SetZone("UTC0");
   const auto before = std::chrono::duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
   const auto reading = GameHelper::CurrentTimeInSecond64();

@@ -21,9 +21,14 @@ namespace engine::test {
 
 inline std::string FixtureContent() { return std::string(RUNWAY_FIXTURES) + "/content"; }
 
-// Keeps decoders waiting until opened. Starts closed.
+// Keeps decoders waiting until opened. Starts closed. A test that fails before opening it must not
+// hang: a wait gives up after a minute, and the gate opens when it goes.
 class Gate {
  public:
+  Gate() = default;
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  ~Gate() { Open(); }
   void Open() {
     {
       std::lock_guard lock(mutex_);
@@ -33,13 +38,35 @@ class Gate {
   }
   void Wait() {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return open_; });
+    cv_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
   bool open_ = false;
+};
+
+// A latch whose wait has a bound, so a job that never runs fails the test instead of hanging it.
+class Countdown {
+ public:
+  explicit Countdown(int count) : left_(count) {}
+  void CountDown() {
+    {
+      std::lock_guard lock(mutex_);
+      --left_;
+    }
+    cv_.notify_all();
+  }
+  bool Wait(std::chrono::seconds bound = std::chrono::seconds(60)) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, bound, [this] { return left_ <= 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int left_;
 };
 
 struct ProbeAsset : Asset {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
@@ -159,6 +160,38 @@ TEST_F(ContentLoaderTest, DeliversInCompletionOrder) {
   auto c2 = loader.LoadAsync<ProbeAsset>("broken", note("broken"));
   ASSERT_TRUE(PumpUntil(loader, [&] { return slow.IsDone() && c1.IsDone() && c2.IsDone(); }));
   EXPECT_EQ(order, (std::vector<std::string>{"hello", "exact", "catalogues/hats", "broken"}));
+}
+
+// A headless run must not depend on which worker finishes first.
+TEST_F(ContentLoaderTest, WaitingForTheWorkersDeliversInRequestOrder) {
+  struct Marked : Asset {};
+  Gate gate;
+  std::mutex mutex;
+  std::vector<std::string> decoded;
+  ContentLoader loader(FixtureContent(), 2);
+  loader.RegisterType<Marked>({
+      .decode = [&](const std::string& key, std::string) -> std::shared_ptr<Asset> {
+        if (key == "exact") gate.Wait();
+        std::lock_guard lock(mutex);
+        decoded.push_back(key);
+        return std::make_shared<Marked>();
+      },
+      .extensions = {".txt", ".json"},
+  });
+  loader.SetWaitForWorkers(true);
+  std::vector<std::string> order;
+  auto note = [&](const std::string& key) { return [&order, key](auto) { order.push_back(key); }; };
+  loader.LoadAsync<Marked>("exact", note("exact"));
+  loader.LoadAsync<Marked>("../refused", note("../refused"));
+  loader.LoadAsync<Marked>("hello", note("hello"));
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(mutex);
+    return decoded.size() == 1;
+  }));
+  gate.Open();
+  EXPECT_EQ(loader.Pump(), 3);
+  EXPECT_EQ(decoded, (std::vector<std::string>{"hello", "exact"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"exact", "../refused", "hello"}));
 }
 
 TEST_F(ContentLoaderTest, ARequestFromInsideACallbackCompletesOnALaterPump) {

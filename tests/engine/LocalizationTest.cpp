@@ -38,8 +38,11 @@ class Label : public Component, public TextTarget {
   const std::string& GetText() const override { return text; }
 };
 
-// Runs frames until the tables are in. The frame bound only keeps a broken test from hanging.
+// Runs frames until the tables are in. Each frame waits for the loads handed to the workers, so the
+// initialisation's time-out (in run time) never depends on how fast they read; the frame bound only
+// keeps a broken test from hanging.
 bool Initialize(Runtime& rt) {
+  rt.content().SetWaitForWorkers(true);
   Localization& loc = rt.Extension<Localization>();
   loc.InitializeAsync();
   for (int i = 0; i < 5000 && !loc.IsInitialized(); ++i) {

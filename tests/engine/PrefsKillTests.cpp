@@ -1,6 +1,7 @@
 // Kills a process in the middle of saving, hundreds of times, and checks the next run always finds
 // one complete value.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,11 +67,19 @@ void KillRepeatedly(int rounds, const std::function<void(const ReadyFn&)>& saveL
       ::_exit(6);
     }
     ::close(pipeFds[1]);
+    // A child stuck before its first save fails the round instead of hanging the test.
     char ready = 0;
-    ssize_t got;
+    ssize_t got = -1;
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    int polled;
     do {
-      got = ::read(pipeFds[0], &ready, 1);
-    } while (got < 0 && errno == EINTR);
+      polled = ::poll(&readable, 1, 60'000);
+    } while (polled < 0 && errno == EINTR);
+    if (polled == 1) {
+      do {
+        got = ::read(pipeFds[0], &ready, 1);
+      } while (got < 0 && errno == EINTR);
+    }
     ::close(pipeFds[0]);
     if (got == 1) std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
     ::kill(child, SIGKILL);

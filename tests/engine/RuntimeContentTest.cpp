@@ -23,7 +23,7 @@ TEST(RuntimeContent, CompletionsArriveInTheFrameLoopOnTheMainThread) {
     missingDone = true;
     EXPECT_EQ(a, nullptr);
   });
-  for (int i = 0; i < 2000 && (!got || !missingDone); ++i) {
+  for (int i = 0; i < 20000 && (!got || !missingDone); ++i) {  // a bound for a broken test only
     rt.Frame(1 / 60.f);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -14,12 +13,13 @@
 namespace engine {
 namespace {
 
+using test::Countdown;
 using test::Gate;
 using test::WaitUntil;
 
 TEST(ThreadPoolTest, RunsEveryJobOnItsWorkers) {
   constexpr int kJobs = 100;
-  std::latch finished(kJobs);
+  Countdown finished(kJobs);
   std::mutex mutex;
   std::set<std::thread::id> threads;
   {
@@ -31,10 +31,10 @@ TEST(ThreadPoolTest, RunsEveryJobOnItsWorkers) {
           std::lock_guard lock(mutex);
           threads.insert(std::this_thread::get_id());
         }
-        finished.count_down();
+        finished.CountDown();
       }));
     }
-    finished.wait();
+    ASSERT_TRUE(finished.Wait());
   }
   EXPECT_LE(threads.size(), 2u);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
@@ -57,7 +57,7 @@ TEST(ThreadPoolTest, ShutdownDropsQueuedJobsAndWaitsForTheRunningOne) {
   EXPECT_EQ(pool.QueuedCount(), 10u);
 
   std::thread stopper([&] { pool.Shutdown(); });
-  ASSERT_TRUE(WaitUntil([&] { return pool.QueuedCount() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return pool.QueuedCount() == 0; }));
   EXPECT_FALSE(pool.Submit([&] { ++laterRuns; }));
   gate.Open();
   stopper.join();
@@ -72,25 +72,25 @@ TEST(ThreadPoolTest, ShutdownDropsQueuedJobsAndWaitsForTheRunningOne) {
 
 TEST(ThreadPoolTest, AThrowingJobIsLoggedAndTheWorkerGoesOn) {
   TestLogSink log;
-  std::latch finished(1);
+  Countdown finished(1);
   {
     ThreadPool pool(1);
     pool.Submit([] { throw std::runtime_error("job broke"); });
-    pool.Submit([&] { finished.count_down(); });
-    finished.wait();
+    pool.Submit([&] { finished.CountDown(); });
+    ASSERT_TRUE(finished.Wait());
   }
   EXPECT_EQ(log.Count(LogLevel::Error, "job broke"), 1);
 }
 
 TEST(ThreadPoolTest, JobsMaySubmitJobs) {
-  std::latch finished(1);
+  Countdown finished(1);
   ThreadPool pool;
-  pool.Submit([&] { pool.Submit([&] { finished.count_down(); }); });
-  finished.wait();
+  pool.Submit([&] { pool.Submit([&] { finished.CountDown(); }); });
+  ASSERT_TRUE(finished.Wait());
 }
 
 TEST(ThreadPoolTest, ShutdownFromItsOwnJobIsRefused) {
-  std::latch finished(1);
+  Countdown finished(1);
   std::atomic<bool> refused{false};
   ThreadPool pool(1);
   pool.Submit([&] {
@@ -99,9 +99,9 @@ TEST(ThreadPoolTest, ShutdownFromItsOwnJobIsRefused) {
     } catch (const std::logic_error&) {
       refused = true;
     }
-    finished.count_down();
+    finished.CountDown();
   });
-  finished.wait();
+  ASSERT_TRUE(finished.Wait());
   EXPECT_TRUE(refused);
 }
 
@@ -109,12 +109,12 @@ TEST(ThreadPoolTest, AWorkerCountBelowOneBecomesOne) {
   for (int count : {0, -3}) {
     SCOPED_TRACE(count);
     TestLogSink log;
-    std::latch finished(1);
+    Countdown finished(1);
     ThreadPool pool(count);
     EXPECT_EQ(pool.WorkerCount(), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "raised to 1"), 1);
-    pool.Submit([&] { finished.count_down(); });
-    finished.wait();
+    pool.Submit([&] { finished.CountDown(); });
+    ASSERT_TRUE(finished.Wait());
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -162,15 +163,16 @@ TEST_F(ServiceClockDriven, SchedulingFromOtherThreadsIsSafe) {
 TEST_F(ServiceClockDriven, ResetDropsPendingWorkAndWhatARunningCallbackSchedulesMeanwhile) {
   Clock().Schedule(5, recorder.Note("dropped"));
   standins::Signal entered;
-  std::atomic<bool> release{false};
   Clock().Schedule(1, [&] {
     entered.Set();
-    while (!release) std::this_thread::yield();
+    // Schedules only once the Reset below has begun (it puts the clock back to 0, then waits for this
+    // callback), whichever thread runs first. The bound only stops a broken test.
+    for (int i = 0; i < 20000 && Clock().Now() != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Clock().Schedule(0, recorder.Note("straddler"));
   });
   std::thread loop([&] { Clock().Advance(1); });
-  ASSERT_TRUE(entered.WaitFor());
-  release = true;
+  EXPECT_TRUE(entered.WaitFor());
   Clock().Reset(ServiceClock::Mode::Driven);
   loop.join();
 

@@ -171,16 +171,20 @@ class SdlWindowKeys : public sdltest::WindowTest {
     std::vector<PlatformEvent> out;
     backend->PollEvents(out);
   }
-  // Polls until the runtime's screen has this size or a second has passed.
-  bool WaitForScreen(int w, int h) {
-    for (int i = 0; i < 100; ++i) {
+  // Polls the window system's answers until `done` holds; the bound (ten seconds) only stops a
+  // broken test, as the window system answers in its own time.
+  bool PollUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
       std::vector<PlatformEvent> out;
       backend->PollEvents(out);
-      const Screen& s = rt.Extension<Screen>();
-      if (s.width == w && s.height == h) return true;
+      if (done()) return true;
       SDL_Delay(10);
     }
     return false;
+  }
+  bool WaitForScreen(int w, int h) {
+    const Screen& s = rt.Extension<Screen>();
+    return PollUntil([&] { return s.width == w && s.height == h; });
   }
 };
 
@@ -244,9 +248,8 @@ TEST_F(SdlWindowKeys, ResizingAndFullscreenKeepBothScreenSizesEqual) {
 
   Press(SDLK_F11);
   if (!backend->fullscreen()) GTEST_SKIP() << "this display has no fullscreen";
-  SDL_Delay(100);
-  std::vector<PlatformEvent> out;
-  backend->PollEvents(out);
+  EXPECT_TRUE(PollUntil([&] { return screen.width != 600 || screen.height != 800; }))
+      << "the fullscreen size never arrived";
   EXPECT_EQ(uiSize.width, screen.width);
   EXPECT_EQ(uiSize.height, screen.height);
   EXPECT_EQ(screen.width, backend->width());

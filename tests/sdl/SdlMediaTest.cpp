@@ -1,8 +1,11 @@
 // The SDL_mixer audio back end (on SDL's "dummy" driver, which plays in real time with no hardware)
 // and the SDL_ttf text rasteriser. Tests skip when the driver or the fonts are not on the machine.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -49,17 +52,59 @@ bool Eventually(const std::function<bool()>& done) {
   return true;
 }
 
-void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+// SDL_mixer does not say which device it opened; this test program opens no other.
+SDL_AudioDeviceID MixerDevice() {
+  for (SDL_AudioDeviceID id = 1; id < 64; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+  return 0;
+}
+
+// Keeps the mixer's thread out while it lives, so what a test does meanwhile lands between two mixes
+// however slowly the test's own thread runs. SDL's locks are recursive: the mixer's calls still work.
+class MixerHeld {
+ public:
+  MixerHeld() : id_(MixerDevice()) {
+    EXPECT_NE(id_, 0u) << "no open audio device";
+    if (id_) SDL_LockAudioDevice(id_);
+  }
+  ~MixerHeld() {
+    if (id_) SDL_UnlockAudioDevice(id_);
+  }
+  MixerHeld(const MixerHeld&) = delete;
+  MixerHeld& operator=(const MixerHeld&) = delete;
+
+ private:
+  SDL_AudioDeviceID id_;
+};
+
+std::atomic<int> mixes{0};  // buffers the mixer has filled since the fixture started
 
 class SdlMediaAudio : public testing::Test {
  protected:
   void SetUp() override {
     if (!audio.OpenDevice()) GTEST_SKIP() << "SDL's dummy audio driver cannot be opened here";
+    mixes = 0;
+    Mix_SetPostMix([](void*, Uint8*, int) { ++mixes; }, nullptr);
+  }
+  void TearDown() override {
+    if (audio.hasDevice()) Mix_SetPostMix(nullptr, nullptr);
   }
   SdlVoiceState State(VoiceId id) {
     auto s = audio.Inspect(id);
     EXPECT_TRUE(s.has_value()) << "voice " << id;
     return s.value_or(SdlVoiceState{});
+  }
+  // Waits until the mixer has filled `count` more buffers: that much sound has been played.
+  bool MixesPass(int count) {
+    const int until = mixes + count;
+    return Eventually([&] { return mixes >= until; });
+  }
+  // Buffers that hold at least `seconds` of sound at the device's rate.
+  static int MixesFor(double seconds) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    return static_cast<int>(seconds * frequency / 1024) + 2;  // the default buffer is 1024 frames
   }
 
   TestLogSink log;
@@ -70,14 +115,18 @@ class SdlMediaAudio : public testing::Test {
 
 TEST_F(SdlMediaAudio, PlaysToTheEndThenHandsItsChannelBackOnStop) {
   auto clip = Tone("tone", 0.3);
-  audio.Start(1, clip, 0.5f, false, 1);
-  SdlVoiceState s = State(1);
-  EXPECT_GE(s.channel, 0);
-  EXPECT_TRUE(s.playing);
-  EXPECT_FALSE(s.paused);
-  EXPECT_FLOAT_EQ(s.volume, 0.5f);
-  EXPECT_NEAR(s.seconds, 0.3, 0.005);
-  EXPECT_FALSE(audio.IsFinished(1));
+  SdlVoiceState s;
+  {
+    MixerHeld held;  // the tone cannot end before it is looked at
+    audio.Start(1, clip, 0.5f, false, 1);
+    s = State(1);
+    EXPECT_GE(s.channel, 0);
+    EXPECT_TRUE(s.playing);
+    EXPECT_FALSE(s.paused);
+    EXPECT_FLOAT_EQ(s.volume, 0.5f);
+    EXPECT_NEAR(s.seconds, 0.3, 0.005);
+    EXPECT_FALSE(audio.IsFinished(1));
+  }
 
   ASSERT_TRUE(Eventually([&] { return audio.IsFinished(1); }));
   EXPECT_FALSE(State(1).playing);
@@ -92,7 +141,7 @@ TEST_F(SdlMediaAudio, PlaysToTheEndThenHandsItsChannelBackOnStop) {
 
 TEST_F(SdlMediaAudio, LoopingVoicePlaysOnUntilStopped) {
   audio.Start(1, Tone("short", 0.03), 1, true, 1);
-  Sleep(0.2);  // several times the clip's length
+  ASSERT_TRUE(MixesPass(MixesFor(0.2)));  // several times the clip's length
   EXPECT_FALSE(audio.IsFinished(1));
   EXPECT_TRUE(State(1).playing);
   audio.Stop(1);
@@ -101,10 +150,13 @@ TEST_F(SdlMediaAudio, LoopingVoicePlaysOnUntilStopped) {
 }
 
 TEST_F(SdlMediaAudio, PausedVoiceHoldsUntilResumed) {
-  audio.Start(1, Tone("tone", 0.1), 1, false, 1);
-  audio.Pause(1);
+  {
+    MixerHeld held;  // the pause lands before the first mix of the tone
+    audio.Start(1, Tone("tone", 0.1), 1, false, 1);
+    audio.Pause(1);
+  }
   EXPECT_TRUE(State(1).paused);
-  Sleep(0.3);
+  ASSERT_TRUE(MixesPass(MixesFor(0.3)));  // three times the tone's length
   EXPECT_FALSE(audio.IsFinished(1));
   audio.Resume(1);
   EXPECT_FALSE(State(1).paused);
@@ -197,7 +249,7 @@ TEST_F(SdlMediaAudio, OnlyOneInstanceHoldsTheDevice) {
   EXPECT_EQ(log.Count(LogLevel::Warning, "another SdlAudio holds the device"), 1);
   second.Start(1, Tone("tone", 0.1), 1, false, 1);
   EXPECT_EQ(second.recorder().plays().size(), 1u);
-  audio.Start(1, Tone("tone", 0.1), 1, false, 1);
+  audio.Start(1, Tone("tone", 0.1), 1, true, 1);
   EXPECT_TRUE(State(1).playing);
 }
 

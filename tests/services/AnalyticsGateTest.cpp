@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "platform/ServiceClock.h"
@@ -80,4 +82,28 @@ TEST_F(GateFixture, AFailedDependencyCheckKeepsAnalyticsSilent) {
             1);
   GAManager::LogEvent("x");
   EXPECT_TRUE(platform::firebase::Analytics::LoggedLines().empty());
+}
+
+TEST_F(GateFixture, CallsFromOtherThreadsAreCheckedAndSentOnTheMainThreadInTheirOrder) {
+  auto* fm = rt.CreateObject("FirebaseManager")->AddComponent<Firebase::FirebaseManager>();
+  std::thread([] { GAManager::LogEvent("too_early_from_a_worker"); }).join();
+  RunSeconds(1.0);
+  ASSERT_TRUE(fm->IsInitialized());
+  EXPECT_TRUE(platform::firebase::Analytics::LoggedLines().empty())
+      << "gated where it is sent, as on the main thread";
+
+  std::thread([] {
+    GAManager::LogEvent("from_a_worker");
+    GAManager::SetUserProperty("worker", 7);
+    GAManager::Checkpoint(2, 5);
+    GAManager::VirtualCurrencySpent("gold", 20, "hat");
+  }).join();
+  EXPECT_TRUE(platform::firebase::Analytics::LoggedLines().empty()) << "never sent from the worker itself";
+  rt.Frame(1 / 60.f);
+  auto lines = platform::firebase::Analytics::LoggedLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_THAT(lines[0], HasSubstr("\"from_a_worker\""));
+  EXPECT_THAT(lines[1], HasSubstr("\"7\""));
+  EXPECT_THAT(lines[2], HasSubstr("\"checkpoint_02_05\""));
+  EXPECT_THAT(lines[3], HasSubstr("spend_virtual_currency"));
 }

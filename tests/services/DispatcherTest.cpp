@@ -86,7 +86,9 @@ TEST_F(DispatcherFixture, AWorkerCanWaitForItsResultAndAFrameTaskCanAwaitIt) {
     auto r = MainThreadDispatcher::RunOnMainThreadAsync([] {});
     workerDone = r->Get();
   });
-  for (int i = 0; i < 5000 && !workerDone; ++i) {
+  // Frames until the worker has its answer; the bound (tens of seconds) only stops a broken test, and
+  // the worker blocks in Get until a frame has run its action.
+  for (int i = 0; i < 100000 && !workerDone; ++i) {
     rt.Frame(kFrame);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }

@@ -135,6 +135,9 @@ bool SdlAudio::Impl::Open() {
         holdsSubsystem = false;
       } else {
         Mix_QuerySpec(&frequency, &format, &channels);
+        // SDL_mixer keeps a pause as the tick it began at, 0 meaning none: a pause in the first
+        // millisecond of SDL's clock would not hold. Let that millisecond pass here.
+        while (SDL_GetTicks() == 0) SDL_Delay(1);
         g_deviceOwner = this;
         Mix_AllocateChannels(kFirstChannels);
         channelOwner.assign(kFirstChannels, 0);
