@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "engine/WallClock.h"
 
 namespace engine {
 namespace {
@@ -67,7 +70,9 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 template <class Claim>
 std::optional<std::filesystem::path> ClaimAsideName(const std::filesystem::path& base, std::string_view ext,
                                                     Claim&& claim, std::string* reason) {
-  const std::string stem = base.string() + "-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  // The run's clock, so a run with a set clock names its copies the same way every time.
+  const std::string stem = base.string() + "-" + std::to_string(static_cast<long long>(
+      std::chrono::system_clock::to_time_t(WallClock::Now())));
   for (int n = 1; n <= 1000; ++n) {
     std::filesystem::path name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(ext);
     int err = claim(name);
