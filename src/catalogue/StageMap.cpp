@@ -11,18 +11,6 @@
 
 namespace {
 
-struct Part {
-  std::string shape;
-  engine::Vector3 position{0}, rotation{0}, scale{1};
-  engine::Color color;
-};
-
-// What a worker reads; the objects are made on the main thread.
-struct StageMapDescription : engine::Asset {
-  std::string name;
-  std::vector<Part> parts;
-};
-
 engine::Vector3 Vec(const nlohmann::json& j, engine::Vector3 fallback) {
   if (!j.is_array() || j.size() != 3) return fallback;
   for (auto& x : j)
@@ -30,7 +18,9 @@ engine::Vector3 Vec(const nlohmann::json& j, engine::Vector3 fallback) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
-std::shared_ptr<engine::Asset> Decode(const std::string& bytes) {
+}  // namespace
+
+std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes) {
   std::string error;
   auto doc = engine::ParseJson(bytes, &error);
   if (!doc || !doc->is_object() || !(*doc)["parts"].is_array())
@@ -39,7 +29,7 @@ std::shared_ptr<engine::Asset> Decode(const std::string& bytes) {
   d->name = doc->value("name", "StageMap");
   for (auto& p : (*doc)["parts"]) {
     if (!p.is_object()) throw std::runtime_error("every part must be an object");
-    Part part;
+    StageMapPart part;
     part.shape = p.value("shape", "box");
     if (part.shape != "box" && part.shape != "cylinder" && part.shape != "sphere" && part.shape != "cone")
       throw std::runtime_error("unknown shape \"" + part.shape + "\"");
@@ -53,6 +43,8 @@ std::shared_ptr<engine::Asset> Decode(const std::string& bytes) {
   }
   return d;
 }
+
+namespace {
 
 std::shared_ptr<engine::Mesh> ShapeMesh(const std::string& shape) {
   // Unit shapes, shared by every part and map.
@@ -77,13 +69,13 @@ StageMapAsset::~StageMapAsset() {
 void RegisterStageMapAssets(engine::Runtime& runtime) {
   engine::AssetTypeDesc desc;
   desc.extensions = {".json"};
-  desc.decode = [](const std::string&, std::string bytes) { return Decode(bytes); };
+  desc.decode = [](const std::string&, std::string bytes) { return DecodeStageMap(bytes); };
   engine::Runtime* rt = &runtime;
   desc.finish = [rt](std::shared_ptr<engine::Asset> decoded) -> std::shared_ptr<engine::Asset> {
     auto* d = static_cast<StageMapDescription*>(decoded.get());
     engine::SceneObject* root = rt->CreateTemplate(d->name);
     for (size_t i = 0; i < d->parts.size(); ++i) {
-      const Part& p = d->parts[i];
+      const StageMapPart& p = d->parts[i];
       engine::SceneObject* o = rt->CreateObject(d->name + "_" + std::to_string(i), &root->transform());
       o->transform().SetLocalPosition(p.position);
       o->transform().SetLocalEulerAngles(p.rotation);

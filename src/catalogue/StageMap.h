@@ -9,14 +9,33 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/Content.h"
 #include "engine/Handle.h"
+#include "engine/Math.h"
 
 namespace engine {
 class Runtime;
 class SceneObject;
 }  // namespace engine
+
+struct StageMapPart {
+  std::string shape;
+  engine::Vector3 position{0}, rotation{0}, scale{1};
+  engine::Color color;
+};
+
+// What a loader worker reads; the objects are made from it on the main thread.
+struct StageMapDescription : engine::Asset {
+  std::string name;
+  std::vector<StageMapPart> parts;
+};
+
+// The loader's decoder: throws std::exception naming the first problem of a bad description.
+std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes);
 
 class StageMapAsset : public engine::Asset {
  public:

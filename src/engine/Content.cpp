@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -291,8 +290,7 @@ ContentLoader::ContentLoader(std::string root, int workerCount) : impl_(std::mak
       .extensions = {".txt", ".json"},
   });
   RegisterType<JsonAsset>({
-      .decode = [](const std::string&,
-                   std::string bytes) { return std::make_shared<JsonAsset>(nlohmann::json::parse(bytes)); },
+      .decode = [](const std::string&, std::string bytes) { return DecodeJsonAsset(bytes); },
       .extensions = {".json"},
   });
   impl_->pool = std::make_unique<ThreadPool>(workerCount);

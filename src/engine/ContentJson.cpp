@@ -9,4 +9,8 @@ JsonAsset::JsonAsset(nlohmann::json document)
 
 JsonAsset::~JsonAsset() = default;
 
+std::shared_ptr<JsonAsset> DecodeJsonAsset(std::string_view bytes) {
+  return std::make_shared<JsonAsset>(nlohmann::json::parse(bytes.begin(), bytes.end()));
+}
+
 }  // namespace engine

@@ -53,21 +53,21 @@ struct FileRead {
   std::string error;
 };
 
+// One file's bytes by Load's rules; `source` names them in messages.
 template <class Values>
-FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
+FileRead ReadPrefsText(std::string_view text, const std::string& source, Values& out) {
+  if (text.empty()) return {FileState::Bad, source + ": file is empty"};
   std::string error;
-  std::optional<Json> json = ReadJsonFile(file, &error);
-  if (!json) return {FileState::Bad, error};
+  std::optional<Json> json = ParseJson(text, &error);
+  if (!json) return {FileState::Bad, source + ": " + error};
   if (!json->is_object()) {
-    return {FileState::Bad, file.string() + ": not a JSON object but " + json->type_name()};
+    return {FileState::Bad, source + ": not a JSON object but " + json->type_name()};
   }
 
   out.clear();
   for (const auto& [key, value] : json->items()) {
     auto skip = [&](const std::string& why) {
-      Log::Warning("Preferences file " + file.string() + ": skipped " + Quoted(key) + ": " + why);
+      Log::Warning("Preferences file " + source + ": skipped " + Quoted(key) + ": " + why);
     };
     if (value.is_string()) {
       out.emplace(key, value.template get<std::string>());
@@ -97,6 +97,16 @@ FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
     }
   }
   return {FileState::Good, {}};
+}
+
+template <class Values>
+FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
+  std::string error;
+  std::optional<std::string> bytes = ReadFile(file, &error);
+  if (!bytes) return {FileState::Bad, error};
+  return ReadPrefsText(*bytes, file.string(), out);
 }
 
 // Moves a bad file out of the way under a name nothing else uses; it is kept for a person to inspect.
@@ -182,6 +192,19 @@ PrefsLoadResult PreferenceStore::Load(const std::filesystem::path& folder) {
   }
   Log::Error("No usable preferences in " + folder.string() + "; starting with empty preferences");
   return PrefsLoadResult::StartedEmpty;
+}
+
+bool PreferenceStore::LoadText(std::string_view text, std::string_view source, std::string* error) {
+  std::lock_guard lock(mutex_);
+  Values read;
+  FileRead result = ReadPrefsText(text, std::string(source), read);
+  if (result.state != FileState::Good) {
+    if (error) *error = result.error;
+    return false;
+  }
+  values_ = std::move(read);
+  ++changes_;
+  return true;
 }
 
 void PreferenceStore::Put(std::string_view key, Value value) {

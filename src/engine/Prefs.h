@@ -51,6 +51,10 @@ class PreferenceStore {
 
   // Replaces the values in memory by those stored in `folder`, which later saves write to.
   PrefsLoadResult Load(const std::filesystem::path& folder);
+  // Load's reading of one file, on its bytes (`source` names them in messages): the usable members
+  // replace the values in memory and a later Save writes them. Text that is not a JSON object changes
+  // nothing and gives false with the reason. Touches no file and no folder.
+  bool LoadText(std::string_view text, std::string_view source, std::string* error = nullptr);
 
   void SetString(std::string_view key, std::string_view value);
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
