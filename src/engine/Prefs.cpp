@@ -280,6 +280,27 @@ void PreferenceStore::DeleteAll() {
   ++changes_;
 }
 
+std::string PreferenceStore::Text() const {
+  std::lock_guard lock(mutex_);
+  return TextLocked();
+}
+
+std::string PreferenceStore::TextLocked() const {
+  Json json = Json::object();
+  for (const auto& [key, value] : values_) {
+    std::visit(
+        [&](const auto& v) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) {
+            json[key] = FloatForJson(v);
+          } else {
+            json[key] = v;
+          }
+        },
+        value);
+  }
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
 bool PreferenceStore::Save() {
   std::lock_guard diskLock(diskMutex_);
   std::string text;
@@ -292,20 +313,7 @@ bool PreferenceStore::Save() {
       throw std::logic_error("PreferenceStore::Save: no folder to save to. Forgot to call Load(folder)?");
     }
     if (changes_ == savedChanges_) return true;
-    Json json = Json::object();
-    for (const auto& [key, value] : values_) {
-      std::visit(
-          [&](const auto& v) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) {
-              json[key] = FloatForJson(v);
-            } else {
-              json[key] = v;
-            }
-          },
-          value);
-    }
-    text = json.dump(2, ' ', false, Json::error_handler_t::replace);
-    text += '\n';
+    text = TextLocked();
     changes = changes_;
     file = folder_ / kFileName;
     keepBackup = fileIsGood_;

@@ -69,6 +69,8 @@ class PreferenceStore {
 
   // Throws std::logic_error when called before Load(): there is no folder to write to.
   bool Save();
+  // What Save writes for the values in memory now.
+  std::string Text() const;
 
   // Empty before Load().
   std::filesystem::path FilePath() const;
@@ -78,6 +80,7 @@ class PreferenceStore {
   using Values = std::map<std::string, Value, std::less<>>;
 
   void Put(std::string_view key, Value value);
+  std::string TextLocked() const;
 
   mutable std::mutex mutex_;
   // Held for a whole save or load so two of them never share the temporary files.
