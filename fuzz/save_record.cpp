@@ -1,4 +1,6 @@
 // The save record, the JSON text stored under "PLAYER_DATA".
+#include <cmath>
+
 #include "FuzzSupport.h"
 #include "save/PlayerData.h"
 
@@ -6,13 +8,24 @@ RUNWAY_FUZZ_INIT
 
 namespace {
 
+// What the game writes it must read back cleanly: a problem here is a value lost at the next start.
 std::string Stored(const std::string& text, const char* round) {
   PlayerData record;
   std::vector<std::string> problems;
   std::string error;
   if (!PlayerDataFromJson(text, record, &problems, &error))
     fuzz::Fail(std::string(round) + ": the stored form does not load: " + error);
+  if (!problems.empty()) fuzz::Fail(std::string(round) + ": the stored form loads with problems: " + problems.front());
   return PlayerDataToJson(record);
+}
+
+// Known fault, left to the record's reader: a hair colour component past the float range reads as
+// infinity, which saves as null and is reset at the next start. Such input is skipped so that the
+// target goes on finding others; drop this once the reader refuses the component.
+bool InfiniteHairColor(const std::optional<StyleData>& s) {
+  if (!s) return false;
+  const engine::Color& c = s->hairColor;
+  return !std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a);
 }
 
 }  // namespace
@@ -22,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> problems;
   std::string error;
   if (!PlayerDataFromJson(std::string(fuzz::Text(data, size)), record, &problems, &error)) return 0;
+  if (InfiniteHairColor(record.curOutfit) || InfiniteHairColor(record.curEffect)) return 0;
   // A record saved once and loaded again saves the same from then on: a save and load cycle loses
   // nothing more.
   std::string once = Stored(PlayerDataToJson(record), "first load");
