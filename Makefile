@@ -1,5 +1,5 @@
 # The two commands a newcomer runs: `make run` and `make test`. Both install what they need first.
-.PHONY: deps configure-release build run test test-tsan bench format clean
+.PHONY: deps configure-release build run test test-tsan bench fuzz format clean
 
 ARGS ?=
 
@@ -33,6 +33,18 @@ test-tsan: deps
 
 bench: build
 	./build/release/runway_bench $(ARGS)
+
+# The libFuzzer targets of fuzz/ (clang-16, ASan + UBSan), each run for FUZZ_SECONDS (or FUZZ_RUNS
+# executions, when set, whichever comes first), FUZZ_JOBS at once.
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= -1
+FUZZ_JOBS ?= 4
+FUZZ_TARGETS ?=
+fuzz:
+	@./scripts/install-deps fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@./scripts/fuzz --seconds $(FUZZ_SECONDS) --runs $(FUZZ_RUNS) --jobs $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 format:
 	@find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,5 +1,6 @@
 #include "catalogue/RecordReader.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -62,8 +63,9 @@ bool RecordReader::Int(std::string_view name, int& out) {
 bool RecordReader::Float(std::string_view name, float& out) {
   const json* m = Member(name);
   if (!m) return false;
-  if (!m->is_number()) {
-    Problem(QuoteText(name) + " must be a number, not " + QuoteJson(*m));
+  // A double past the float range would become infinity, which JSON cannot hold when it is saved.
+  if (!m->is_number() || std::fabs(m->get<double>()) > std::numeric_limits<float>::max()) {
+    Problem(QuoteText(name) + " must be a number within the float range, not " + QuoteJson(*m));
     return false;
   }
   out = m->get<float>();

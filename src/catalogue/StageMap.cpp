@@ -1,6 +1,11 @@
 #include "catalogue/StageMap.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -11,48 +16,73 @@
 
 namespace {
 
-struct Part {
-  std::string shape;
-  engine::Vector3 position{0}, rotation{0}, scale{1};
-  engine::Color color;
-};
+using json = nlohmann::json;
 
-// What a worker reads; the objects are made on the main thread.
-struct StageMapDescription : engine::Asset {
-  std::string name;
-  std::vector<Part> parts;
-};
-
-engine::Vector3 Vec(const nlohmann::json& j, engine::Vector3 fallback) {
-  if (!j.is_array() || j.size() != 3) return fallback;
-  for (auto& x : j)
-    if (!x.is_number()) return fallback;
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+[[noreturn]] void Refuse(const std::string& where, const std::string& what) {
+  throw std::runtime_error(where + ": " + what);
 }
 
-std::shared_ptr<engine::Asset> Decode(const std::string& bytes) {
+// N numbers, each within the float range: past it a float is infinite, and an infinite position,
+// scale or colour spreads through every transform and material below the map. A missing member keeps
+// `fallback`.
+template <int N>
+std::array<float, N> Floats(const json& part, const char* member, const std::string& where,
+                            std::array<float, N> fallback) {
+  auto it = part.find(member);
+  if (it == part.end()) return fallback;
+  auto fits = [](const json& x) {
+    return x.is_number() && std::fabs(x.get<double>()) <= std::numeric_limits<float>::max();
+  };
+  if (!it->is_array() || it->size() != N || !std::all_of(it->begin(), it->end(), fits))
+    Refuse(where + "." + member, "must be a list of " + std::to_string(N) + " numbers within the float range, not " +
+                                     engine::JsonExcerpt(*it));
+  std::array<float, N> out;
+  for (int i = 0; i < N; ++i) out[i] = (*it)[i].get<float>();
+  return out;
+}
+
+engine::Vector3 Vec(const json& part, const char* member, const std::string& where, engine::Vector3 fallback) {
+  auto v = Floats<3>(part, member, where, {fallback.x, fallback.y, fallback.z});
+  return {v[0], v[1], v[2]};
+}
+
+std::string Text(const json& part, const char* member, const std::string& where, const char* fallback) {
+  auto it = part.find(member);
+  if (it == part.end()) return fallback;
+  if (!it->is_string()) Refuse(where + "." + member, "must be a text, not " + engine::JsonExcerpt(*it));
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes) {
   std::string error;
   auto doc = engine::ParseJson(bytes, &error);
-  if (!doc || !doc->is_object() || !(*doc)["parts"].is_array())
-    throw std::runtime_error(error.empty() ? "a stage map needs an object with a \"parts\" list" : error);
+  if (!doc) throw std::runtime_error(error);
+  if (!doc->is_object() || !doc->contains("parts") || !doc->at("parts").is_array())
+    throw std::runtime_error("a stage map needs an object with a \"parts\" list");
   auto d = std::make_shared<StageMapDescription>();
-  d->name = doc->value("name", "StageMap");
-  for (auto& p : (*doc)["parts"]) {
-    if (!p.is_object()) throw std::runtime_error("every part must be an object");
-    Part part;
-    part.shape = p.value("shape", "box");
+  d->name = Text(*doc, "name", "stage map", "StageMap");
+  const json& parts = doc->at("parts");
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const json& p = parts[i];
+    const std::string where = "parts[" + std::to_string(i) + "]";
+    if (!p.is_object()) Refuse(where, "a part must be an object, not " + engine::JsonExcerpt(p));
+    StageMapPart part;
+    part.shape = Text(p, "shape", where, "box");
     if (part.shape != "box" && part.shape != "cylinder" && part.shape != "sphere" && part.shape != "cone")
-      throw std::runtime_error("unknown shape " + engine::TextExcerpt(part.shape));
-    part.position = Vec(p.value("position", nlohmann::json()), {0, 0, 0});
-    part.rotation = Vec(p.value("rotation", nlohmann::json()), {0, 0, 0});
-    part.scale = Vec(p.value("scale", nlohmann::json()), {1, 1, 1});
-    auto c = p.value("color", nlohmann::json::array({1, 1, 1, 1}));
-    if (c.is_array() && c.size() == 4)
-      part.color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+      Refuse(where, "unknown shape " + engine::TextExcerpt(part.shape));
+    part.position = Vec(p, "position", where, {0, 0, 0});
+    part.rotation = Vec(p, "rotation", where, {0, 0, 0});
+    part.scale = Vec(p, "scale", where, {1, 1, 1});
+    auto c = Floats<4>(p, "color", where, {1, 1, 1, 1});
+    part.color = {c[0], c[1], c[2], c[3]};
     d->parts.push_back(part);
   }
   return d;
 }
+
+namespace {
 
 std::shared_ptr<engine::Mesh> ShapeMesh(const std::string& shape) {
   // Unit shapes, shared by every part and map.
@@ -77,13 +107,13 @@ StageMapAsset::~StageMapAsset() {
 void RegisterStageMapAssets(engine::Runtime& runtime) {
   engine::AssetTypeDesc desc;
   desc.extensions = {".json"};
-  desc.decode = [](const std::string&, std::string bytes) { return Decode(bytes); };
+  desc.decode = [](const std::string&, std::string bytes) { return DecodeStageMap(bytes); };
   engine::Runtime* rt = &runtime;
   desc.finish = [rt](std::shared_ptr<engine::Asset> decoded) -> std::shared_ptr<engine::Asset> {
     auto* d = static_cast<StageMapDescription*>(decoded.get());
     engine::SceneObject* root = rt->CreateTemplate(d->name);
     for (size_t i = 0; i < d->parts.size(); ++i) {
-      const Part& p = d->parts[i];
+      const StageMapPart& p = d->parts[i];
       engine::SceneObject* o = rt->CreateObject(d->name + "_" + std::to_string(i), &root->transform());
       o->transform().SetLocalPosition(p.position);
       o->transform().SetLocalEulerAngles(p.rotation);

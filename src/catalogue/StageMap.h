@@ -6,17 +6,38 @@
 //                                   "scale": [1, 0.02, 0.6], "color": [0.96, 0.87, 0.6, 1] }, ... ] }
 //
 // Shapes: box, cylinder, sphere, cone. Sizes are in the map's own units; the game scales the copy.
+// A part may leave out any member (a box at the origin, unrotated, of unit scale, white); a member that
+// is there must be right, numbers within the float range, or the load fails naming the part.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/Content.h"
 #include "engine/Handle.h"
+#include "engine/Math.h"
 
 namespace engine {
 class Runtime;
 class SceneObject;
 }  // namespace engine
+
+struct StageMapPart {
+  std::string shape;
+  engine::Vector3 position{0}, rotation{0}, scale{1};
+  engine::Color color;
+};
+
+// What a loader worker reads; the objects are made from it on the main thread.
+struct StageMapDescription : engine::Asset {
+  std::string name;
+  std::vector<StageMapPart> parts;
+};
+
+// The loader's decoder: throws std::runtime_error naming the first problem of a bad description.
+std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes);
 
 class StageMapAsset : public engine::Asset {
  public:

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -277,13 +276,7 @@ ContentLoader::ContentLoader(std::string root, int workerCount) : impl_(std::mak
       .extensions = {".txt", ".json"},
   });
   RegisterType<JsonAsset>({
-      .decode =
-          [](const std::string&, std::string bytes) {
-            std::string error;
-            std::optional<nlohmann::json> document = ParseJson(bytes, &error);
-            if (!document) throw std::runtime_error(error);
-            return std::make_shared<JsonAsset>(std::move(*document));
-          },
+      .decode = [](const std::string&, std::string bytes) { return DecodeJsonAsset(bytes); },
       .extensions = {".json"},
   });
   impl_->pool = std::make_unique<ThreadPool>(workerCount);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <string_view>
 
 #include "engine/Content.h"
 
@@ -20,5 +21,9 @@ class JsonAsset : public Asset {
  private:
   std::unique_ptr<nlohmann::json> document_;
 };
+
+// The loader's decoder of JsonAsset: the document of `bytes` (through ParseJson, so depth-bounded);
+// throws on text that is not JSON.
+std::shared_ptr<JsonAsset> DecodeJsonAsset(std::string_view bytes);
 
 }  // namespace engine

@@ -85,10 +85,8 @@ bool Localization::IsDone() {
   return initialized_;
 }
 
-void Localization::OnIndex(const JsonAsset* index) {
-  loading_.erase(kIndexKey);
-  runtime_.content().Release(kIndexKey);
-  locales_.clear();
+std::vector<Locale> Localization::ReadIndex(const JsonAsset* index) {
+  std::vector<Locale> locales;
   const nlohmann::json* list = nullptr;
   if (index && index->document().is_object() && index->document().contains("locales") &&
       index->document().at("locales").is_array())
@@ -108,18 +106,47 @@ void Localization::OnIndex(const JsonAsset* index) {
         continue;
       }
       bool duplicate = false;
-      for (const Locale& l : locales_) duplicate = duplicate || l.code == code;
+      for (const Locale& l : locales) duplicate = duplicate || l.code == code;
       if (duplicate) {
         Log::Warning("Localization: locale '" + code + "' is listed twice; the first entry is kept");
         continue;
       }
-      locales_.push_back({code, entry.at("name").get<std::string>()});
+      locales.push_back({code, entry.at("name").get<std::string>()});
     }
   }
-  if (locales_.empty()) {
+  if (locales.empty()) {
     Log::Error("Localization: no usable locale list; only English is offered");
-    locales_.push_back({kEnglish, "English"});
+    locales.push_back({kEnglish, "English"});
   }
+  return locales;
+}
+
+bool Localization::ReadTable(const std::string& code, const JsonAsset* table, StringTable& strings) {
+  if (!table || !table->document().is_object()) {
+    Log::Error("Localization: no usable string table for '" + code + "'" +
+               (table ? " (not a JSON object)" : "") + "; English is shown instead");
+    return false;
+  }
+  int skipped = 0;
+  std::string firstSkipped;
+  for (const auto& [k, v] : table->document().items()) {
+    if (v.is_string()) {
+      strings[k] = v.get<std::string>();
+    } else if (skipped++ == 0) {
+      firstSkipped = k;
+    }
+  }
+  if (skipped > 0)
+    Log::Warning("Localization: " + std::to_string(skipped) + " entries of the '" + code +
+                 "' table are not strings (first: " + TextExcerpt(firstSkipped) +
+                 "); English is shown for them");
+  return true;
+}
+
+void Localization::OnIndex(const JsonAsset* index) {
+  loading_.erase(kIndexKey);
+  runtime_.content().Release(kIndexKey);
+  locales_ = ReadIndex(index);
   for (const Locale& l : locales_) {
     std::string key = TableKey(l.code);
     loading_.insert(key);
@@ -132,25 +159,8 @@ void Localization::OnTable(const std::string& code, const JsonAsset* table) {
   std::string key = TableKey(code);
   loading_.erase(key);
   runtime_.content().Release(key);
-  if (!table || !table->document().is_object()) {
-    Log::Error("Localization: no usable string table for '" + code + "'" +
-               (table ? " (not a JSON object)" : "") + "; English is shown instead");
-  } else {
-    Table& strings = tables_[code];
-    int skipped = 0;
-    std::string firstSkipped;
-    for (const auto& [k, v] : table->document().items()) {
-      if (v.is_string()) {
-        strings[k] = v.get<std::string>();
-      } else if (skipped++ == 0) {
-        firstSkipped = k;
-      }
-    }
-    if (skipped > 0)
-      Log::Warning("Localization: " + std::to_string(skipped) + " entries of the '" + code +
-                   "' table are not strings (first: " + TextExcerpt(firstSkipped) +
-                   "); English is shown for them");
-  }
+  StringTable strings;
+  if (ReadTable(code, table, strings)) tables_[code] = std::move(strings);
   if (loading_.empty()) Finish();
 }
 

@@ -89,8 +89,14 @@ class Localization {
 
   float initTimeoutSeconds = 10;
 
+  // What initialisation takes from the index and from one locale's table, by the rules above (null:
+  // the file did not load). Each logs what it skips; ReadTable is false when there is no table.
+  using StringTable = std::unordered_map<std::string, std::string>;
+  static std::vector<Locale> ReadIndex(const JsonAsset* index);
+  static bool ReadTable(const std::string& code, const JsonAsset* table, StringTable& strings);
+
  private:
-  using Table = std::unordered_map<std::string, std::string>;
+  using Table = StringTable;
   struct Pending {
     bool set = false;
     bool byIndex = false;

@@ -50,21 +50,21 @@ struct FileRead {
   std::string error;
 };
 
+// One file's bytes by Load's rules; `source` names them in messages.
 template <class Values>
-FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out, bool reportSkips = true) {
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
+FileRead ReadPrefsText(std::string_view text, const std::string& source, Values& out, bool reportSkips = true) {
+  if (text.empty()) return {FileState::Bad, source + ": file is empty"};
   std::string error;
-  std::optional<Json> json = ReadJsonFile(file, &error);
-  if (!json) return {FileState::Bad, error};
+  std::optional<Json> json = ParseJson(text, &error);
+  if (!json) return {FileState::Bad, source + ": " + error};
   if (!json->is_object()) {
-    return {FileState::Bad, file.string() + ": not a JSON object but " + json->type_name()};
+    return {FileState::Bad, source + ": not a JSON object but " + json->type_name()};
   }
 
   out.clear();
   for (const auto& [key, value] : json->items()) {
     auto skip = [&](const std::string& why) {
-      if (reportSkips) Log::Warning("Preferences file " + file.string() + ": skipped " + Quoted(key) + ": " + why);
+      if (reportSkips) Log::Warning("Preferences file " + source + ": skipped " + Quoted(key) + ": " + why);
     };
     if (value.is_string()) {
       out.emplace(key, value.template get<std::string>());
@@ -94,6 +94,16 @@ FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out, bool repo
     }
   }
   return {FileState::Good, {}};
+}
+
+template <class Values>
+FileRead ReadPrefsFile(const std::filesystem::path& file, Values& out, bool reportSkips = true) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return {};
+  std::string error;
+  std::optional<std::string> bytes = ReadFile(file, &error);
+  if (!bytes) return {FileState::Bad, error};
+  return ReadPrefsText(*bytes, file.string(), out, reportSkips);
 }
 
 void ReportBadFile(std::string_view what, const std::filesystem::path& file, const std::string& error) {
@@ -155,6 +165,19 @@ PrefsLoadResult PreferenceStore::Load(const std::filesystem::path& folder) {
   }
   Log::Error("No usable preferences in " + folder.string() + "; starting with empty preferences");
   return PrefsLoadResult::StartedEmpty;
+}
+
+bool PreferenceStore::LoadText(std::string_view text, std::string_view source, std::string* error) {
+  std::lock_guard lock(mutex_);
+  Values read;
+  FileRead result = ReadPrefsText(text, std::string(source), read);
+  if (result.state != FileState::Good) {
+    if (error) *error = result.error;
+    return false;
+  }
+  values_ = std::move(read);
+  ++changes_;
+  return true;
 }
 
 void PreferenceStore::Put(std::string_view key, Value value) {
@@ -244,6 +267,27 @@ void PreferenceStore::DeleteAll() {
   ++changes_;
 }
 
+std::string PreferenceStore::Text() const {
+  std::lock_guard lock(mutex_);
+  return TextLocked();
+}
+
+std::string PreferenceStore::TextLocked() const {
+  Json json = Json::object();
+  for (const auto& [key, value] : values_) {
+    std::visit(
+        [&](const auto& v) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) {
+            json[key] = FloatForJson(v);
+          } else {
+            json[key] = v;
+          }
+        },
+        value);
+  }
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
 bool PreferenceStore::Save() {
   std::lock_guard diskLock(diskMutex_);
   std::string text;
@@ -256,20 +300,7 @@ bool PreferenceStore::Save() {
       throw std::logic_error("PreferenceStore::Save: no folder to save to. Forgot to call Load(folder)?");
     }
     if (changes_ == savedChanges_) return true;
-    Json json = Json::object();
-    for (const auto& [key, value] : values_) {
-      std::visit(
-          [&](const auto& v) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) {
-              json[key] = FloatForJson(v);
-            } else {
-              json[key] = v;
-            }
-          },
-          value);
-    }
-    text = json.dump(2, ' ', false, Json::error_handler_t::replace);
-    text += '\n';
+    text = TextLocked();
     changes = changes_;
     file = folder_ / kFileName;
     keepBackup = fileIsGood_ && !backupHeld_;

@@ -53,6 +53,10 @@ class PreferenceStore {
 
   // Replaces the values in memory by those stored in `folder`, which later saves write to.
   PrefsLoadResult Load(const std::filesystem::path& folder);
+  // Load's reading of one file, on its bytes (`source` names them in messages): the usable members
+  // replace the values in memory and a later Save writes them. Text that is not a JSON object changes
+  // nothing and gives false with the reason. Touches no file and no folder.
+  bool LoadText(std::string_view text, std::string_view source, std::string* error = nullptr);
 
   void SetString(std::string_view key, std::string_view value);
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
@@ -75,6 +79,8 @@ class PreferenceStore {
 
   // Throws std::logic_error when called before Load(): there is no folder to write to.
   bool Save();
+  // What Save writes for the values in memory now.
+  std::string Text() const;
 
   // Empty before Load().
   std::filesystem::path FilePath() const;
@@ -84,6 +90,7 @@ class PreferenceStore {
   using Values = std::map<std::string, Value, std::less<>>;
 
   void Put(std::string_view key, Value value);
+  std::string TextLocked() const;
 
   mutable std::mutex mutex_;
   // Held for a whole save or load so two of them never share the temporary files.

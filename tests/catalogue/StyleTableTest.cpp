@@ -63,6 +63,10 @@ TEST(StyleTable, BadStylesAreRefusedWithTheStyleNamed) {
       {R"({"styleList": [{"type": "OutfitPack", "styleId": 3, "currency": "ADS",
                          "hairColor": {"r": 1, "g": 1}}]})",
        R"(styleList[0] (style 3): hairColor: "b" is missing)"},
+      // Would be infinity, which the save record's outfit snapshot cannot keep.
+      {R"({"styleList": [{"type": "OutfitPack", "styleId": 3, "currency": "ADS",
+                         "hairColor": {"r": 1e39, "g": 0, "b": 0, "a": 1}}]})",
+       R"(styleList[0] (style 3): hairColor: "r" must be a number within the float range, not 1e+39)"},
       {R"({"styleList": [{"type": "OutfitPack", "styleId": 3, "currency": "ADS", "skinColorCode": -1}]})",
        "cannot be negative"},
       {R"({"styleList": [{"type": "Effect", "styleId": 3, "currency": "ADS", "effectPrefab": "/abs/fx"}]})",

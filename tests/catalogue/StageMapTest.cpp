@@ -1,0 +1,80 @@
+#include "catalogue/StageMap.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "catalogue/CatalogueTestSupport.h"
+#include "engine/Json.h"
+#include "engine/SceneObject.h"
+
+namespace {
+
+TEST(StageMap, PartsTakeWhatIsGivenAndTheDefaultsForWhatIsLeftOut) {
+  auto map = DecodeStageMap(R"({"name": "Beach", "parts": [
+      {"shape": "cone", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+       "color": [0.5, 0.25, 1, 1]},
+      {}]})");
+  EXPECT_EQ(map->name, "Beach");
+  ASSERT_EQ(map->parts.size(), 2u);
+  const StageMapPart& given = map->parts[0];
+  EXPECT_EQ(given.shape, "cone");
+  EXPECT_EQ(given.position, (engine::Vector3{1, 2, 3}));
+  EXPECT_EQ(given.rotation, (engine::Vector3{0, 90, 0}));
+  EXPECT_EQ(given.scale, (engine::Vector3{2, 2, 2}));
+  EXPECT_EQ(given.color, (engine::Color{0.5f, 0.25f, 1, 1}));
+  const StageMapPart& left = map->parts[1];
+  EXPECT_EQ(left.shape, "box");
+  EXPECT_EQ(left.position, (engine::Vector3{0, 0, 0}));
+  EXPECT_EQ(left.scale, (engine::Vector3{1, 1, 1}));
+  EXPECT_EQ(left.color, engine::Color::White());
+}
+
+TEST(StageMap, BadDescriptionsAreRefusedNamingThePart) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"[1, 2", "parse error"},
+      {R"({"name": "Beach"})", R"(a stage map needs an object with a "parts" list)"},
+      {R"({"name": 5, "parts": []})", "stage map.name: must be a text, not 5"},
+      {R"({"parts": [{}, 3]})", "parts[1]: a part must be an object, not 3"},
+      {R"({"parts": [{"shape": "torus"}]})", R"(parts[0]: unknown shape "torus")"},
+      {R"({"parts": [{"shape": ["box"]}]})", R"(parts[0].shape: must be a text, not ["box"])"},
+      {R"({"parts": [{"position": [1, 2]}]})",
+       "parts[0].position: must be a list of 3 numbers within the float range, not [1,2]"},
+      {R"({"parts": [{"rotation": [0, "90", 0]}]})", R"(parts[0].rotation: must be a list of 3 numbers)"},
+      {R"({"parts": [{"color": [1, 1, 1]}]})", "parts[0].color: must be a list of 4 numbers"},
+      // Past the float range a number would be infinite in the part's transform or material.
+      {R"({"parts": [{"position": [0, 0, 99999999999999999999999999999999999999999999999999]}]})",
+       "parts[0].position: must be a list of 3 numbers within the float range, not [0,0,1e+50]"},
+      {R"({"parts": [{}, {"scale": [1, -1e39, 1]}]})", "parts[1].scale: must be a list of 3 numbers within"},
+      {R"({"parts": [{"color": [1, 1, 1, 3.5e38]}]})", "parts[0].color: must be a list of 4 numbers within"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      DecodeStageMap(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(StageMap, EveryPackagedMapDecodes) {
+  int maps = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(catalogue_test::PackagedContent() / "maps")) {
+    SCOPED_TRACE(entry.path().string());
+    auto text = engine::ReadFile(entry.path());
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(DecodeStageMap(*text)->parts.empty());
+    ++maps;
+  }
+  EXPECT_GT(maps, 0);
+}
+
+}  // namespace
