@@ -355,7 +355,9 @@ void Runtime::ProcessDestroys() {
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
-    for (Component* c : comps) {
+    for (const Handle<Component>& h : comps) {
+      Component* c = h.get();
+      if (!c) continue;  // went with an object destroyed earlier in this loop
       SceneObject* o = c->object_;
       if (o->destroyPending_) continue;  // goes with its object
       if (c->enableSent_) SendDisable(c);
@@ -369,8 +371,7 @@ void Runtime::ProcessDestroys() {
     }
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
-    std::vector<Handle<SceneObject>> handles(objs.begin(), objs.end());
-    for (auto& h : handles)
+    for (const Handle<SceneObject>& h : objs)
       if (SceneObject* o = h.get()) DestroyNow(o);
   }
   if (componentsDirty_) {

@@ -153,8 +153,9 @@ class Runtime {
   std::vector<std::unique_ptr<SceneObject>> templates_;
   std::vector<Component*> components_;                   // update order; null slots are compacted
   std::vector<Handle<Component>> startQueue_;
-  std::vector<SceneObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
+  // Handles: an OnDestroy may destroy what another queued entry is part of.
+  std::vector<Handle<SceneObject>> destroyQueue_;
+  std::vector<Handle<Component>> componentDestroyQueue_;
   std::map<int, std::pair<FramePhase, std::function<void()>>> hooks_;
   int nextHookId_ = 1;
   int pendingScene_ = -1;
