@@ -17,7 +17,8 @@ void Guarded(Component* c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::Error(std::string(hook) + " of " + c->TypeName() + " on '" + c->gameObject()->name + "' threw: " + e.what());
+    Log::Error(std::string(hook) + " of " + c->TypeName() + " on '" + c->gameObject()->name +
+               "' threw: " + e.what());
   } catch (...) {
     Log::Error(std::string(hook) + " of " + c->TypeName() + " threw");
   }
@@ -48,9 +49,12 @@ class MapRemap final : public Remap {
 }  // namespace
 
 Runtime::Runtime(uint64_t seed)
-    : random(seed), tasks_(*this), tweens_(std::make_unique<TweenManager>(*this)),
+    : random(seed),
+      tasks_(*this),
+      tweens_(std::make_unique<TweenManager>(*this)),
       prefs_(std::make_unique<PreferenceStore>()),
-      activeScene_(std::make_unique<Scene>()), persistentScene_(std::make_unique<Scene>()) {
+      activeScene_(std::make_unique<Scene>()),
+      persistentScene_(std::make_unique<Scene>()) {
   activeScene_->name_ = "Untitled";
   persistentScene_->name_ = "DontDestroyOnLoad";
 }
@@ -141,6 +145,10 @@ SceneObject* Runtime::CreateTemplate(std::string name) { return NewObject(std::m
 void Runtime::OnComponentAttached(Component* c) {
   SceneObject* o = c->object_;
   if (o->isTemplate_) return;  // templates are never updated
+  if (o->destroyed_) {         // added by a later OnDestroy of the same pass: it goes with its object
+    c->destroyPending_ = true;
+    return;
+  }
   c->slot_ = static_cast<int>(components_.size());
   components_.push_back(c);
   if (!o->activeInHierarchy_) return;
@@ -250,8 +258,8 @@ SceneObject* Runtime::Instantiate(const SceneObject& source, Transform* parent) 
   return copy;
 }
 
-SceneObject* Runtime::Instantiate(const SceneObject& source, const Vector3& position, const Quaternion& rotation,
-                                  Transform* parent) {
+SceneObject* Runtime::Instantiate(const SceneObject& source, const Vector3& position,
+                                  const Quaternion& rotation, Transform* parent) {
   // Placed before activation so that Awake and OnEnable see the final pose.
   if (parent && parent->object_->isTemplate_) parent = nullptr;
   std::map<Object*, Object*> map;
@@ -314,13 +322,17 @@ SceneObject* Runtime::Find(const std::string& name) const {
 }
 
 void Runtime::DestroyNow(SceneObject* root) {
+  // Parts destroyed earlier in this pass are still linked until the sweep; they are not visited again.
   std::vector<SceneObject*> tree;
   std::vector<SceneObject*> stack{root};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
+    o->destroyPending_ = o->destroyed_ = true;
     tree.push_back(o);
-    for (Transform* c : o->transform_.children_) stack.push_back(c->object_);
+    dying_.push_back(o);
+    for (Transform* c : o->transform_.children_)
+      if (!c->object_->destroyed_) stack.push_back(c->object_);
   }
   for (SceneObject* o : tree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -335,19 +347,40 @@ void Runtime::DestroyNow(SceneObject* root) {
       if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
       c->StopAllTasks();  // OnDestroy may have started one
       if (c->slot_ >= 0) components_[c->slot_] = nullptr;
+      c->slot_ = -1;
     }
-  if (Transform* p = root->transform_.parent_) {
-    auto& s = p->children_;
-    s.erase(std::find(s.begin(), s.end(), &root->transform_));
-    root->transform_.parent_ = nullptr;
-  }
   componentsDirty_ = true;
-  auto& store = root->isTemplate_ ? templates_ : objects_;
-  store.erase(std::remove_if(store.begin(), store.end(),
-                             [&](const std::unique_ptr<SceneObject>& o) {
-                               return std::find(tree.begin(), tree.end(), o.get()) != tree.end();
-                             }),
-              store.end());
+}
+
+// Frees every object destroyed in this pass at once: unlinking each from its parent and erasing each
+// from the object list one by one would make destroying many objects quadratic.
+void Runtime::SweepDestroyed() {
+  if (dying_.empty()) return;
+  std::vector<Transform*> parents;
+  std::vector<SceneObject*> orphans;
+  bool anyTemplate = false, anyObject = false;
+  for (SceneObject* o : dying_) {
+    (o->isTemplate_ ? anyTemplate : anyObject) = true;
+    if (Transform* p = o->transform_.parent_; p && !p->object_->destroyed_) parents.push_back(p);
+    // Put under it by a later OnDestroy of this pass: it is destroyed in the next pass, as a root.
+    for (Transform* c : o->transform_.children_)
+      if (!c->object_->destroyed_) {
+        c->parent_ = nullptr;
+        orphans.push_back(c->object_);
+      }
+  }
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (Transform* p : parents)
+    std::erase_if(p->children_, [](Transform* c) { return c->object_->destroyed_; });
+  dying_.clear();
+  auto gone = [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; };
+  if (anyObject) std::erase_if(objects_, gone);
+  if (anyTemplate) std::erase_if(templates_, gone);
+  for (SceneObject* o : orphans) {
+    o->destroyPending_ = false;  // so Destroy queues it
+    Destroy(o);
+  }
 }
 
 void Runtime::ProcessDestroys() {
@@ -372,7 +405,8 @@ void Runtime::ProcessDestroys() {
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (const Handle<SceneObject>& h : objs)
-      if (SceneObject* o = h.get()) DestroyNow(o);
+      if (SceneObject* o = h.get(); o && !o->destroyed_) DestroyNow(o);
+    SweepDestroyed();
   }
   if (componentsDirty_) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
@@ -457,13 +491,15 @@ void Runtime::Frame(float unscaledDeltaTime) {
 }
 
 void Runtime::SendApplicationPause(bool paused) {
-  ForEachLiveComponent([&](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
+  ForEachLiveComponent(
+      [&](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
 }
 
 void Runtime::SendApplicationQuit() {
   if (quitSent_) return;
   quitSent_ = true;
-  ForEachLiveComponent([](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
+  ForEachLiveComponent(
+      [](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
 }
 
 void DestroyChildren(Transform& parent) {

@@ -137,6 +137,7 @@ class Runtime {
   void ForEachLiveComponent(F&& f);
   void ProcessDestroys();
   void DestroyNow(SceneObject* o);
+  void SweepDestroyed();
   void DoLoadScene(int buildIndex);
   void RunHooks(FramePhase phase);
   SceneObject* CopyTree(const SceneObject& src, Transform* parent, std::map<Object*, Object*>& map);
@@ -156,6 +157,7 @@ class Runtime {
   // Handles: an OnDestroy may destroy what another queued entry is part of.
   std::vector<Handle<SceneObject>> destroyQueue_;
   std::vector<Handle<Component>> componentDestroyQueue_;
+  std::vector<SceneObject*> dying_;  // OnDestroy sent in this pass; SweepDestroyed frees them together
   std::map<int, std::pair<FramePhase, std::function<void()>>> hooks_;
   int nextHookId_ = 1;
   int pendingScene_ = -1;

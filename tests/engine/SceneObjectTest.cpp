@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "HookRecorder.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "HookRecorder.h"
 
 using namespace engine;
 using testing::ElementsAre;
@@ -145,7 +145,15 @@ TEST(HandleTest, ComponentDestroyRemovesOnlyThatComponent) {
 // Two objects destroyed in one frame, the first one's OnDestroy destroying part of the second (which
 // the end of the frame frees anyway) or an object of its own: everything goes exactly once.
 TEST(HandleTest, AnOnDestroyMayDestroyPartsOfAnotherDyingObject) {
-  enum class Target { ComponentOfOther, ChildOfOther, ComponentOfOthersChild, OtherItself, Bystander };
+  // Adopted: a live object is put under the other, so it goes with it.
+  enum class Target {
+    ComponentOfOther,
+    ChildOfOther,
+    ComponentOfOthersChild,
+    OtherItself,
+    Bystander,
+    Adopted
+  };
   struct Case {
     const char* name;
     Target target;
@@ -158,6 +166,8 @@ TEST(HandleTest, AnOnDestroyMayDestroyPartsOfAnotherDyingObject) {
       {"a component of the other's child", Target::ComponentOfOthersChild, false},
       {"the other itself", Target::OtherItself, false},
       {"an object nobody destroyed", Target::Bystander, false},
+      {"a live object put under the other", Target::Adopted, false},
+      {"a live object put under the other, already gone", Target::Adopted, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +190,7 @@ TEST(HandleTest, AnOnDestroyMayDestroyPartsOfAnotherDyingObject) {
         case Target::ComponentOfOthersChild: rt.Destroy(hchildPart.get()); break;
         case Target::OtherItself: rt.Destroy(hother.get()); break;
         case Target::Bystander: rt.Destroy(hbystander.get()); break;
+        case Target::Adopted: hbystander->transform().SetParent(&hother->transform()); break;
       }
     });
     rt.Frame(kFrame);
@@ -187,12 +198,13 @@ TEST(HandleTest, AnOnDestroyMayDestroyPartsOfAnotherDyingObject) {
     rt.Destroy(actor);
     if (!c.otherFirst) rt.Destroy(other);
     rt.Frame(kFrame);
-    EXPECT_EQ(rt.ObjectCount(), c.target == Target::Bystander ? 0 : 1);
+    bool bystanderGoes = c.target == Target::Bystander || c.target == Target::Adopted;
+    EXPECT_EQ(rt.ObjectCount(), bystanderGoes ? 0 : 1);
     std::vector<std::string> destroyed;
     for (const std::string& entry : *journal)
       if (entry.ends_with(":OnDestroy")) destroyed.push_back(entry.substr(0, entry.find(':')));
     std::vector<std::string> expected = {"part", "rest", "childPart"};
-    if (c.target == Target::Bystander) expected.push_back("bystander");
+    if (bystanderGoes) expected.push_back("bystander");
     EXPECT_THAT(destroyed, testing::UnorderedElementsAreArray(expected));
   }
 }
