@@ -142,7 +142,7 @@ int Run(const Options& options) {
   auto& clock = platform::ServiceClock::Instance();
   clock.Reset(options.headless ? platform::ServiceClock::Mode::Driven : platform::ServiceClock::Mode::RealTime);
   if (options.headless)
-    runtime.AddHook(engine::FramePhase::Events, [&] { clock.Advance(runtime.time.unscaledTime); });
+    runtime.AddHook(engine::HookSlot::Clocks, [&] { clock.Advance(runtime.time.unscaledTime); });
   if (services) services->Apply(seed);
   platform::firebase::Analytics::SetOutputFolder(folder->Path().string());
   Vemko::CreateMainThreadServices(runtime);

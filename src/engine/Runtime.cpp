@@ -73,7 +73,7 @@ Runtime::~Runtime() {
 ContentLoader& Runtime::content() {
   if (!content_) {
     content_ = std::make_unique<ContentLoader>(application.contentPath);
-    AddHook(FramePhase::Events, [this] { content_->Pump(); });
+    AddHook(HookSlot::Content, [this] { content_->Pump(); });
   }
   return *content_;
 }
@@ -426,23 +426,45 @@ void Runtime::ForEachLiveComponent(F&& f) {
   }
 }
 
-int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
+FramePhase PhaseOf(HookSlot slot) {
+  switch (slot) {
+    case HookSlot::Input:
+    case HookSlot::Clocks:
+    case HookSlot::Content:
+    case HookSlot::Localization: return FramePhase::Events;
+    case HookSlot::Physics: return FramePhase::AfterFixedStep;
+    case HookSlot::Navigation:
+    case HookSlot::Animation: return FramePhase::AfterUpdate;
+    case HookSlot::Layout:
+    case HookSlot::Audio:
+    case HookSlot::Draw: return FramePhase::Render;
+  }
+  return FramePhase::Events;
+}
+
+int Runtime::AddHook(HookSlot slot, std::function<void()> hook) {
   int id = nextHookId_++;
-  hooks_[id] = {phase, std::move(hook)};
+  hooks_[{slot, id}] = std::move(hook);
+  hookSlots_[id] = slot;
   return id;
 }
 
-void Runtime::RemoveHook(int id) { hooks_.erase(id); }
+void Runtime::RemoveHook(int id) {
+  auto it = hookSlots_.find(id);
+  if (it == hookSlots_.end()) return;
+  hooks_.erase({it->second, id});
+  hookSlots_.erase(it);
+}
 
 void Runtime::RunHooks(FramePhase phase) {
-  std::vector<int> ids;
-  for (auto& [id, h] : hooks_)
-    if (h.first == phase) ids.push_back(id);
-  for (int id : ids) {
-    auto it = hooks_.find(id);
-    if (it == hooks_.end()) continue;
+  std::vector<std::pair<HookSlot, int>> keys;
+  for (auto& [key, hook] : hooks_)
+    if (PhaseOf(key.first) == phase) keys.push_back(key);
+  for (const auto& key : keys) {
+    auto it = hooks_.find(key);
+    if (it == hooks_.end()) continue;  // removed by an earlier hook
     try {
-      it->second.second();
+      it->second();
     } catch (const std::exception& e) {
       Log::Error(std::string("Frame hook threw: ") + e.what());
     }

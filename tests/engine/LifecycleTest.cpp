@@ -3,9 +3,11 @@
 
 #include <stdexcept>
 
+#include "HookRecorder.h"
+#include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "HookRecorder.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 
 using namespace engine;
 using testing::ElementsAre;
@@ -185,6 +187,51 @@ TEST(FrameLoop, ALongStallIsClampedToTheMaximumDeltaTime) {
   rt.Frame(10.0f);
   EXPECT_LE(Only(j, "c:FixedUpdate").size(), 17u);
   EXPECT_NEAR(rt.time.unscaledTime, 10.0, 1e-5);
+}
+
+TEST(FrameHooks, RunByTheirSlotWhateverOrderTheyWereAddedIn) {
+  Runtime rt;
+  Journal j = NewJournal();
+  rt.CreateObject("o")->AddComponent<HookRecorder>(j, "c");
+  const std::pair<HookSlot, const char*> added[] = {
+      {HookSlot::Draw, "Draw"},
+      {HookSlot::Audio, "Audio"},
+      {HookSlot::Layout, "Layout"},
+      {HookSlot::Animation, "Animation"},
+      {HookSlot::Navigation, "Navigation"},
+      {HookSlot::Physics, "Physics"},
+      {HookSlot::Localization, "Localization"},
+      {HookSlot::Content, "Content"},
+      {HookSlot::Clocks, "Clocks"},
+      {HookSlot::Input, "Input"},
+      {HookSlot::Input, "Input again"},  // one slot: in the order added
+  };
+  for (auto [slot, name] : added) rt.AddHook(slot, [j, name = std::string(name)] { j->push_back(name); });
+  rt.Frame(0.02f);  // exactly one fixed step
+  EXPECT_THAT(*j, ElementsAre("c:Awake", "c:OnEnable", "Input", "Input again", "Clocks", "Content",
+                              "Localization", "c:Start", "c:FixedUpdate", "Physics", "c:Update", "Navigation",
+                              "Animation", "c:LateUpdate", "Layout", "Audio", "Draw"));
+}
+
+// The headless run and the window run connect their pieces in different orders; a frame runs them in
+// the same order either way.
+TEST(FrameHooks, BackEndEventsComeBeforeContentCompletionsWhicheverWasConnectedFirst) {
+  for (bool contentFirst : {false, true}) {
+    SCOPED_TRACE(contentFirst ? "content first" : "back end first");
+    Runtime rt;
+    rt.application.contentPath = std::string(RUNWAY_FIXTURES) + "/content";
+    HeadlessBackend backend;
+    std::vector<std::string> seen;
+    auto attach = [&] { AttachBackend(rt, backend, [&](const PlatformEvent&) { seen.push_back("input"); }); };
+    if (!contentFirst) attach();
+    rt.content().SetWaitForWorkers(true);  // the completion arrives in the next frame, always
+    if (contentFirst) attach();
+    rt.content().LoadAsync<TextAsset>("hello.txt",
+                                      [&](std::shared_ptr<TextAsset>) { seen.push_back("content"); });
+    backend.Inject({.type = PlatformEvent::Type::PointerDown});
+    rt.Frame(kFrame);
+    EXPECT_THAT(seen, ElementsAre("input", "content"));
+  }
 }
 
 TEST(Scenes, LoadByIndexReplacesTheSceneButKeepsSurvivors) {

@@ -8,7 +8,7 @@ namespace engine {
 
 void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const PlatformEvent&)> onEvent) {
   auto events = std::make_shared<std::vector<PlatformEvent>>();
-  runtime.AddHook(FramePhase::Events, [&runtime, &backend, events, onEvent] {
+  runtime.AddHook(HookSlot::Input, [&runtime, &backend, events, onEvent] {
     events->clear();
     backend.PollEvents(*events);
     for (const PlatformEvent& e : *events) {
@@ -22,7 +22,7 @@ void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const 
       }
     }
   });
-  runtime.AddHook(FramePhase::Render, [&runtime, &backend] { backend.Render(runtime); });
+  runtime.AddHook(HookSlot::Draw, [&runtime, &backend] { backend.Render(runtime); });
   runtime.application.SetUrlOpener([&backend](const std::string& url) { backend.OpenURL(url); });
 }
 

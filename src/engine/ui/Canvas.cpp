@@ -16,7 +16,7 @@ namespace {
 // Every enabled canvas of a runtime, and the render-phase layout pass.
 struct CanvasRegistry {
   explicit CanvasRegistry(Runtime& rt) {
-    rt.AddHook(FramePhase::Render, [&rt] { Canvas::UpdateCanvases(rt); });
+    rt.AddHook(HookSlot::Layout, [&rt] { Canvas::UpdateCanvases(rt); });
   }
   std::vector<Handle<Canvas>> canvases;
 };
