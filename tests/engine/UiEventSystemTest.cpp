@@ -82,7 +82,7 @@ class UiEvents : public testing::Test {
   Button* NewButton(const std::string& name, RectTransform& parent, Vector2 pos = {0, 0},
                     Vector2 size = {200, 100}) {
     Button* b = CreateButton(name, parent, name, {.position = pos, .size = size});
-    b->onClick.AddListener([this, name] { clicks.push_back(name); });
+    b->onClick.AddListener(*b, [this, name] { clicks.push_back(name); });
     return b;
   }
 
@@ -170,7 +170,7 @@ TEST_F(UiEvents, BlockingGroupsAndPanelsDecideWhetherTheClickReachesTheButton) {
     RectTransform* holder = CreateRect("holder", *r, {.size = {400, 400}});
     Button* button = CreateButton("buy", *holder, "Buy", {.size = {200, 100}});
     int clicked = 0;
-    button->onClick.AddListener([&] { ++clicked; });
+    button->onClick.AddListener(*button, [&] { ++clicked; });
     Image* panel = CreateImage("panel", *r, {.size = {600, 600}}, Color{0, 0, 0, 0.5f});
     panel->gameObject()->SetActive(c.cover != Cover::None);
     if (c.cover == Cover::PanelNotBlocking)
