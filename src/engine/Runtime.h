@@ -107,12 +107,12 @@ class Runtime {
                            Transform* parent = nullptr);
   void Destroy(SceneObject* object);
   void Destroy(Component* component);
-  // Only a root object can survive; marking a child marks its root, as players expect.
+  // Survival is per tree: marking a child marks its root, so a scene load never splits a tree.
   void DontDestroyOnLoad(SceneObject* object);
 
   // Root objects of scenes (surviving ones included), in creation order.
   std::vector<SceneObject*> RootObjects() const;
-  SceneObject* Find(const std::string& name) const;  // active objects only, like a player would see
+  SceneObject* Find(const std::string& name) const;  // active objects only: what is in play
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (SceneObject* root : RootObjects())

@@ -21,7 +21,7 @@ class Runtime;
 class Transform;
 class Component;
 
-// Default is the facility's default easing (out-quad).
+// Default is out-quad: fast at first and settling gently, which suits most moves and fades.
 enum class Ease { Default, Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuint, OutQuint, InOutQuint };
 float Evaluate(Ease ease, float t);
 
