@@ -132,6 +132,7 @@ SceneObject* Runtime::NewObject(std::string name, bool isTemplate, Transform* pa
     parent->children_.push_back(&raw->transform_);
   }
   if (!isTemplate) RefreshActive(raw, parent ? parent->object_->activeInHierarchy_ : true);
+  if (parent) SendChildrenChanged(parent->object_);
   return raw;
 }
 
@@ -155,6 +156,18 @@ void Runtime::OnComponentAttached(Component* c) {
   c->awoken_ = true;
   Guarded(c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enableSent_ && o->activeInHierarchy_ && !c->destroyPending_) SendEnable(c);
+}
+
+void Runtime::SendParentChanged(SceneObject* o) {
+  for (size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i)
+    if (Component* c = o->components_[i].get(); c->awoken_ && !c->destroyPending_)
+      Guarded(c, "OnTransformParentChanged", [&] { c->OnTransformParentChanged(); });
+}
+
+void Runtime::SendChildrenChanged(SceneObject* o) {
+  for (size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i)
+    if (Component* c = o->components_[i].get(); c->awoken_ && !c->destroyPending_)
+      Guarded(c, "OnTransformChildrenChanged", [&] { c->OnTransformChildrenChanged(); });
 }
 
 void Runtime::SendEnable(Component* c) {
@@ -377,6 +390,10 @@ void Runtime::SweepDestroyed() {
   auto gone = [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; };
   if (anyObject) std::erase_if(objects_, gone);
   if (anyTemplate) std::erase_if(templates_, gone);
+  std::vector<Handle<SceneObject>> told(parents.size());
+  for (size_t i = 0; i < parents.size(); ++i) told[i] = parents[i]->object_;
+  for (const Handle<SceneObject>& h : told)
+    if (SceneObject* p = h.get(); p && !p->destroyPending_) SendChildrenChanged(p);
   for (SceneObject* o : orphans) {
     o->destroyPending_ = false;  // so Destroy queues it
     Destroy(o);

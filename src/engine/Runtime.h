@@ -152,6 +152,8 @@ class Runtime {
   void Activate(SceneObject* root);    // hierarchy became active
   void Deactivate(SceneObject* root);  // hierarchy became inactive
   void RefreshActive(SceneObject* o, bool parentActive);
+  void SendParentChanged(SceneObject* o);
+  void SendChildrenChanged(SceneObject* o);
   void SendEnable(Component* c);
   void SendDisable(Component* c);
   void QueueStart(Component* c);
