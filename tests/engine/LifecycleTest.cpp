@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "HookRecorder.h"
@@ -231,6 +232,71 @@ TEST(FrameHooks, BackEndEventsComeBeforeContentCompletionsWhicheverWasConnectedF
     backend.Inject({.type = PlatformEvent::Type::PointerDown});
     rt.Frame(kFrame);
     EXPECT_THAT(seen, ElementsAre("input", "content"));
+  }
+}
+
+namespace {
+class HierarchyRecorder : public Component {
+ public:
+  explicit HierarchyRecorder(Journal j) : journal(std::move(j)) {}
+  Journal journal;
+
+ protected:
+  void OnTransformParentChanged() override { journal->push_back(gameObject()->name + ":parent"); }
+  void OnTransformChildrenChanged() override { journal->push_back(gameObject()->name + ":children"); }
+};
+}  // namespace
+
+TEST(Lifecycle, HierarchyChangesAreHeardByTheObjectsWhosePlaceOrChildrenChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(Runtime&, SceneObject& a, SceneObject& b, SceneObject& child)> change;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"a child made",
+       [](Runtime& rt, SceneObject& a, SceneObject&, SceneObject&) {
+         rt.CreateObject("new", &a.transform());
+       },
+       {"a:children"}},
+      {"a child moved",
+       [](Runtime&, SceneObject&, SceneObject& b, SceneObject& child) {
+         child.transform().SetParent(&b.transform());
+       },
+       {"a:children", "b:children", "child:parent"}},
+      {"a child made a root",
+       [](Runtime&, SceneObject&, SceneObject&, SceneObject& child) { child.transform().SetParent(nullptr); },
+       {"a:children", "child:parent"}},
+      {"a child reordered",
+       [](Runtime& rt, SceneObject& a, SceneObject&, SceneObject& child) {
+         rt.CreateObject("second", &a.transform());
+         child.transform().SetAsLastSibling();
+       },
+       {"a:children", "a:children"}},
+      {"a child left where it was",
+       [](Runtime&, SceneObject&, SceneObject&, SceneObject& child) { child.transform().SetSiblingIndex(0); },
+       {}},
+      {"a child destroyed",
+       [](Runtime& rt, SceneObject&, SceneObject&, SceneObject& child) { rt.Destroy(&child); },
+       {"a:children"}},
+      {"an inactive parent",
+       [](Runtime& rt, SceneObject& a, SceneObject&, SceneObject&) {
+         a.SetActive(false);
+         rt.CreateObject("new", &a.transform());
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime rt;
+    Journal j = NewJournal();
+    SceneObject* a = rt.CreateObject("a");
+    SceneObject* b = rt.CreateObject("b");
+    SceneObject* child = rt.CreateObject("child", &a->transform());
+    for (SceneObject* o : {a, b, child}) o->AddComponent<HierarchyRecorder>(j);
+    c.change(rt, *a, *b, *child);
+    rt.Frame(kFrame);
+    EXPECT_EQ(*j, c.heard);
   }
 }
 
