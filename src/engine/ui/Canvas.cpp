@@ -193,8 +193,6 @@ void Canvas::OnDisable() {
 
 void Canvas::SetLayoutDirty() { detail::MarkCanvasDirty(transform()); }
 
-bool Canvas::layoutDirty() const { return const_cast<Canvas*>(this)->rootCanvas()->layoutDirty_; }
-
 std::vector<Canvas*> Canvas::RootCanvases(Runtime& runtime) {
   std::vector<Canvas*> out;
   for (const Handle<Canvas>& h : runtime.Extension<CanvasRegistry>().canvases) {

@@ -18,12 +18,12 @@
 // The layout pass (UpdateCanvases) runs once a frame, in the Layout slot of the render phase, before
 // the back end draws. It places every root canvas (screen size, camera) and lays out the trees that
 // changed since the last pass: it syncs their rect transforms and rebuilds their dirty layouts,
-// parents before children. A tree changes when a rect transform in it changes size, anchors or pivot,
-// when an element comes, goes, moves or is reordered, when a layout input comes or goes or a field of
-// one changes (see Layout.h), or on SetLayoutDirty. Moving an element changes no layout. Hit tests
-// and drawing read the result as it stands: a pointer event sees what the last frame drew, and a
-// change made by a handler shows in the next pass. A disabled or inactive canvas is neither drawn nor
-// hit; a root canvas places itself, and is laid out in full, when it is enabled.
+// parents before children. A tree changes when a rect transform in it changes size, anchors or
+// pivot, when an element comes, goes, changes parent or is reordered, when a layout input comes or
+// goes or a field of one changes (see Layout.h), or on SetLayoutDirty; moving an element changes no
+// layout. Hit tests and drawing read the result as it stands: a pointer event sees what the last
+// frame drew, and a change made by a handler shows from the next pass. A disabled or inactive canvas
+// is neither drawn nor hit; a root canvas places itself, and is laid out in full, when it is enabled.
 //
 // CanvasGroup: alpha multiplies the alpha of every graphic below it; interactable = false makes its
 // controls refuse interaction; blocksRaycasts = false lets pointers through its whole subtree. Nested
@@ -41,7 +41,6 @@
 namespace engine::ui {
 
 class RectTransform;
-class Canvas;
 
 namespace detail {
 void MarkCanvasDirty(const Transform& t);
@@ -80,7 +79,6 @@ class Canvas final : public Component {
 
   // Lays out this canvas's tree in the next pass.
   void SetLayoutDirty();
-  bool layoutDirty() const;
 
  protected:
   void OnEnable() override;
