@@ -1,5 +1,6 @@
-// Costs of the frame loop's busiest phases: component updates, frame tasks and tweens. Each benchmark
-// reports the whole frame (or frames) per iteration and, as a counter, the share of one unit of work.
+// Costs of the frame loop's busiest phases: component updates, frame tasks, tweens and the end-of-frame
+// destroys. Each benchmark reports the whole frame (or frames) per iteration and, as a counter, the
+// share of one unit of work.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -86,5 +87,37 @@ void BM_FrameWithRunningTweens(benchmark::State& state) {
   state.counters["per_tween"] = PerUnit(count);
 }
 BENCHMARK(BM_FrameWithRunningTweens)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The frame that destroys `count` objects, each with a component: roots (a scene change), or the
+// children of one parent (a list emptied). The cost per object should not grow with the count.
+void DestroyInOneFrame(benchmark::State& state, bool children) {
+  const int count = static_cast<int>(state.range(0));
+  engine::Runtime rt(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::SceneObject* parent = children ? rt.CreateObject("list") : nullptr;
+    std::vector<engine::SceneObject*> made;
+    made.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      engine::SceneObject* o = rt.CreateObject("item", parent ? &parent->transform() : nullptr);
+      o->AddComponent<Holder>();
+      made.push_back(o);
+    }
+    rt.Frame(kFrame);
+    state.ResumeTiming();
+    for (engine::SceneObject* o : made) rt.Destroy(o);
+    rt.Frame(kFrame);
+    state.PauseTiming();
+    if (parent) rt.Destroy(parent);
+    rt.Frame(kFrame);
+    state.ResumeTiming();
+  }
+  if (rt.ObjectCount() != 0) state.SkipWithError("objects left over");
+  state.counters["per_object"] = PerUnit(count);
+}
+void BM_DestroyRootsInOneFrame(benchmark::State& state) { DestroyInOneFrame(state, false); }
+void BM_DestroyChildrenInOneFrame(benchmark::State& state) { DestroyInOneFrame(state, true); }
+BENCHMARK(BM_DestroyRootsInOneFrame)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyChildrenInOneFrame)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Costs of the UI on a screen of 2,000 widgets laid out like the shop's grid of tiles: one full
-// layout pass with every layout group rebuilt, and pointer hit tests against the tree.
+// layout pass with every layout group rebuilt, pointer hit tests against the tree, and whole frames
+// of that screen standing still, under a moving pointer and after one price changed.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -29,9 +30,12 @@ benchmark::Counter PerUnit(double units) {
                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+constexpr float kFrame = 1.0f / 60.0f;
+
 struct Shop {
   Runtime rt{1};
   std::vector<LayoutGroup*> groups;
+  std::vector<Text*> prices;
   int widgets = 0;
 
   Shop() {
@@ -60,6 +64,7 @@ struct Shop {
       icon->gameObject()->AddComponent<LayoutElement>()->preferredWidth = 100;
       Text* price = CreateText("priceTxt", *tile->rectTransform(), std::to_string(100 + i), {}, 32);
       price->raycastTarget = false;
+      prices.push_back(price);
       Image* owned = CreateImage("ownedImg", *tile->rectTransform(), {.size = {40, 40}});
       owned->gameObject()->AddComponent<LayoutElement>()->ignoreLayout = true;
       widgets += 4;
@@ -102,5 +107,45 @@ void BM_UiHitTests(benchmark::State& state) {
   state.counters["per_hit_test"] = PerUnit(static_cast<double>(points.size()));
 }
 BENCHMARK(BM_UiHitTests)->Unit(benchmark::kMillisecond);
+
+// A frame of the still screen: the frame loop's own cost plus whatever the UI does when nothing moved.
+void BM_UiFrameStill(benchmark::State& state) {
+  Shop shop;
+  shop.rt.Frame(kFrame);
+  for (auto _ : state) shop.rt.Frame(kFrame);
+  state.counters["per_widget"] = PerUnit(shop.widgets);
+}
+BENCHMARK(BM_UiFrameStill)->Unit(benchmark::kMicrosecond);
+
+// A frame in which the pointer moved `moves` times over the grid (a drag arrives as many events).
+void BM_UiFrameWithPointerMoves(benchmark::State& state) {
+  const int moves = static_cast<int>(state.range(0));
+  Shop shop;
+  EventSystem& events = shop.rt.Extension<EventSystem>();
+  shop.rt.Frame(kFrame);
+  float x = 100;
+  for (auto _ : state) {
+    for (int i = 0; i < moves; ++i) {
+      x = x > 1000 ? 100 : x + 7;
+      events.PointerMove({x, 1200});
+    }
+    shop.rt.Frame(kFrame);
+  }
+  state.counters["per_move"] = PerUnit(moves);
+}
+BENCHMARK(BM_UiFrameWithPointerMoves)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// A frame after one tile's price text changed, which the grid's layout has to take up.
+void BM_UiFrameAfterOneTextChange(benchmark::State& state) {
+  Shop shop;
+  shop.rt.Frame(kFrame);
+  int n = 0;
+  for (auto _ : state) {
+    shop.prices[n % shop.prices.size()]->SetText(std::to_string(1000 + n));
+    ++n;
+    shop.rt.Frame(kFrame);
+  }
+}
+BENCHMARK(BM_UiFrameAfterOneTextChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -153,7 +153,7 @@ int Run(const Options& options) {
   auto& clock = platform::ServiceClock::Instance();
   clock.Reset(options.headless ? platform::ServiceClock::Mode::Driven : platform::ServiceClock::Mode::RealTime);
   if (options.headless)
-    runtime.AddHook(engine::FramePhase::Events, [&] {
+    runtime.AddHook(engine::HookSlot::Clocks, [&] {
       engine::WallClock::Advance(runtime.time.unscaledTime);
       clock.Advance(runtime.time.unscaledTime);
     });

@@ -671,7 +671,7 @@ void Animator::OnDisable() {
 // ---- system ----------------------------------------------------------------------------------------
 
 AnimationSystem::AnimationSystem(Runtime& runtime) : runtime_(runtime) {
-  hook_ = runtime_.AddHook(FramePhase::AfterUpdate, [this] { EvaluateAll(); });
+  hook_ = runtime_.AddHook(HookSlot::Animation, [this] { EvaluateAll(); });
 }
 
 AnimationSystem::~AnimationSystem() { runtime_.RemoveHook(hook_); }

@@ -52,7 +52,7 @@ std::optional<AudioGroup> AudioGroupFromName(std::string_view name) {
 // ---- system ----------------------------------------------------------------------------------------
 
 AudioSystem::AudioSystem(Runtime& runtime) : runtime_(runtime) {
-  hook_ = runtime_.AddHook(FramePhase::Render, [this] { Update(); });
+  hook_ = runtime_.AddHook(HookSlot::Audio, [this] { Update(); });
 }
 
 AudioSystem::~AudioSystem() {

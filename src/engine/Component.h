@@ -9,6 +9,9 @@
 //   Update, LateUpdate  every frame
 //   OnTriggerEnter/Stay/Exit  from the collision world, in the fixed step
 //   OnApplicationPause(bool), OnApplicationQuit
+//   OnTransformParentChanged    its object was moved under another parent (SetParent)
+//   OnTransformChildrenChanged  its object's children changed: one added, moved away or in, reordered
+//                               (SetSiblingIndex) or destroyed
 //   OnDisable    when disabled, deactivated or about to be destroyed (if it was enabled)
 //   OnDestroy    once, when destroyed at the end of the frame (only if Awake ran)
 // An inactive object gets no hooks. Setting enabled = false stops the updates but its frame tasks
@@ -83,6 +86,8 @@ class Component : public Object {
   virtual void OnTriggerExit(Collider& other) {}
   virtual void OnApplicationPause(bool paused) {}
   virtual void OnApplicationQuit() {}
+  virtual void OnTransformParentChanged() {}
+  virtual void OnTransformChildrenChanged() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // Called on a copy made by Instantiate, after the whole tree is copied.

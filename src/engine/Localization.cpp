@@ -74,7 +74,7 @@ void Localization::InitializeAsync() {
   if (started_) return;
   started_ = true;
   startedAt_ = runtime_.time.unscaledTime;
-  hook_ = runtime_.AddHook(FramePhase::Events, [this] { CheckTimeout(); });
+  hook_ = runtime_.AddHook(HookSlot::Localization, [this] { CheckTimeout(); });
   loading_.insert(kIndexKey);
   runtime_.content().LoadAsync<JsonAsset>(kIndexKey,
                                           [this](std::shared_ptr<JsonAsset> index) { OnIndex(index.get()); });

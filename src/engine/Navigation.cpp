@@ -832,7 +832,7 @@ struct NavigationImpl {
 
 NavigationWorld::NavigationWorld(Runtime& runtime)
     : impl_(std::make_unique<detail::NavigationImpl>(runtime)) {
-  impl_->hookId = runtime.AddHook(FramePhase::AfterUpdate, [this] { impl_->Step(); });
+  impl_->hookId = runtime.AddHook(HookSlot::Navigation, [this] { impl_->Step(); });
 }
 
 NavigationWorld::~NavigationWorld() { impl_->runtime.RemoveHook(impl_->hookId); }

@@ -563,7 +563,7 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), impl_(std::make_unique<Impl>()) {
-  hookId_ = runtime_.AddHook(FramePhase::AfterFixedStep, [this] { Step(); });
+  hookId_ = runtime_.AddHook(HookSlot::Physics, [this] { Step(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -17,7 +17,8 @@ void Guarded(Component* c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::Error(std::string(hook) + " of " + c->TypeName() + " on '" + c->gameObject()->name + "' threw: " + e.what());
+    Log::Error(std::string(hook) + " of " + c->TypeName() + " on '" + c->gameObject()->name +
+               "' threw: " + e.what());
   } catch (...) {
     Log::Error(std::string(hook) + " of " + c->TypeName() + " threw");
   }
@@ -48,9 +49,12 @@ class MapRemap final : public Remap {
 }  // namespace
 
 Runtime::Runtime(uint64_t seed)
-    : random(seed), tasks_(*this), tweens_(std::make_unique<TweenManager>(*this)),
+    : random(seed),
+      tasks_(*this),
+      tweens_(std::make_unique<TweenManager>(*this)),
       prefs_(std::make_unique<PreferenceStore>()),
-      activeScene_(std::make_unique<Scene>()), persistentScene_(std::make_unique<Scene>()) {
+      activeScene_(std::make_unique<Scene>()),
+      persistentScene_(std::make_unique<Scene>()) {
   activeScene_->name_ = "Untitled";
   persistentScene_->name_ = "DontDestroyOnLoad";
 }
@@ -69,7 +73,7 @@ Runtime::~Runtime() {
 ContentLoader& Runtime::content() {
   if (!content_) {
     content_ = std::make_unique<ContentLoader>(application.contentPath);
-    AddHook(FramePhase::Events, [this] { content_->Pump(); });
+    AddHook(HookSlot::Content, [this] { content_->Pump(); });
   }
   return *content_;
 }
@@ -128,6 +132,7 @@ SceneObject* Runtime::NewObject(std::string name, bool isTemplate, Transform* pa
     parent->children_.push_back(&raw->transform_);
   }
   if (!isTemplate) RefreshActive(raw, parent ? parent->object_->activeInHierarchy_ : true);
+  if (parent) SendChildrenChanged(parent->object_);
   return raw;
 }
 
@@ -141,12 +146,28 @@ SceneObject* Runtime::CreateTemplate(std::string name) { return NewObject(std::m
 void Runtime::OnComponentAttached(Component* c) {
   SceneObject* o = c->object_;
   if (o->isTemplate_) return;  // templates are never updated
+  if (o->destroyed_) {         // added by a later OnDestroy of the same pass: it goes with its object
+    c->destroyPending_ = true;
+    return;
+  }
   c->slot_ = static_cast<int>(components_.size());
   components_.push_back(c);
   if (!o->activeInHierarchy_) return;
   c->awoken_ = true;
   Guarded(c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enableSent_ && o->activeInHierarchy_ && !c->destroyPending_) SendEnable(c);
+}
+
+void Runtime::SendParentChanged(SceneObject* o) {
+  for (size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i)
+    if (Component* c = o->components_[i].get(); c->awoken_ && !c->destroyPending_)
+      Guarded(c, "OnTransformParentChanged", [&] { c->OnTransformParentChanged(); });
+}
+
+void Runtime::SendChildrenChanged(SceneObject* o) {
+  for (size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i)
+    if (Component* c = o->components_[i].get(); c->awoken_ && !c->destroyPending_)
+      Guarded(c, "OnTransformChildrenChanged", [&] { c->OnTransformChildrenChanged(); });
 }
 
 void Runtime::SendEnable(Component* c) {
@@ -250,8 +271,8 @@ SceneObject* Runtime::Instantiate(const SceneObject& source, Transform* parent) 
   return copy;
 }
 
-SceneObject* Runtime::Instantiate(const SceneObject& source, const Vector3& position, const Quaternion& rotation,
-                                  Transform* parent) {
+SceneObject* Runtime::Instantiate(const SceneObject& source, const Vector3& position,
+                                  const Quaternion& rotation, Transform* parent) {
   // Placed before activation so that Awake and OnEnable see the final pose.
   if (parent && parent->object_->isTemplate_) parent = nullptr;
   std::map<Object*, Object*> map;
@@ -314,13 +335,17 @@ SceneObject* Runtime::Find(const std::string& name) const {
 }
 
 void Runtime::DestroyNow(SceneObject* root) {
+  // Parts destroyed earlier in this pass are still linked until the sweep; they are not visited again.
   std::vector<SceneObject*> tree;
   std::vector<SceneObject*> stack{root};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
+    o->destroyPending_ = o->destroyed_ = true;
     tree.push_back(o);
-    for (Transform* c : o->transform_.children_) stack.push_back(c->object_);
+    dying_.push_back(o);
+    for (Transform* c : o->transform_.children_)
+      if (!c->object_->destroyed_) stack.push_back(c->object_);
   }
   for (SceneObject* o : tree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -335,19 +360,44 @@ void Runtime::DestroyNow(SceneObject* root) {
       if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
       c->StopAllTasks();  // OnDestroy may have started one
       if (c->slot_ >= 0) components_[c->slot_] = nullptr;
+      c->slot_ = -1;
     }
-  if (Transform* p = root->transform_.parent_) {
-    auto& s = p->children_;
-    s.erase(std::find(s.begin(), s.end(), &root->transform_));
-    root->transform_.parent_ = nullptr;
-  }
   componentsDirty_ = true;
-  auto& store = root->isTemplate_ ? templates_ : objects_;
-  store.erase(std::remove_if(store.begin(), store.end(),
-                             [&](const std::unique_ptr<SceneObject>& o) {
-                               return std::find(tree.begin(), tree.end(), o.get()) != tree.end();
-                             }),
-              store.end());
+}
+
+// Frees every object destroyed in this pass at once: unlinking each from its parent and erasing each
+// from the object list one by one would make destroying many objects quadratic.
+void Runtime::SweepDestroyed() {
+  if (dying_.empty()) return;
+  std::vector<Transform*> parents;
+  std::vector<SceneObject*> orphans;
+  bool anyTemplate = false, anyObject = false;
+  for (SceneObject* o : dying_) {
+    (o->isTemplate_ ? anyTemplate : anyObject) = true;
+    if (Transform* p = o->transform_.parent_; p && !p->object_->destroyed_) parents.push_back(p);
+    // Put under it by a later OnDestroy of this pass: it is destroyed in the next pass, as a root.
+    for (Transform* c : o->transform_.children_)
+      if (!c->object_->destroyed_) {
+        c->parent_ = nullptr;
+        orphans.push_back(c->object_);
+      }
+  }
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (Transform* p : parents)
+    std::erase_if(p->children_, [](Transform* c) { return c->object_->destroyed_; });
+  dying_.clear();
+  auto gone = [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; };
+  if (anyObject) std::erase_if(objects_, gone);
+  if (anyTemplate) std::erase_if(templates_, gone);
+  std::vector<Handle<SceneObject>> told(parents.size());
+  for (size_t i = 0; i < parents.size(); ++i) told[i] = parents[i]->object_;
+  for (const Handle<SceneObject>& h : told)
+    if (SceneObject* p = h.get(); p && !p->destroyPending_) SendChildrenChanged(p);
+  for (SceneObject* o : orphans) {
+    o->destroyPending_ = false;  // so Destroy queues it
+    Destroy(o);
+  }
 }
 
 void Runtime::ProcessDestroys() {
@@ -355,7 +405,9 @@ void Runtime::ProcessDestroys() {
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
-    for (Component* c : comps) {
+    for (const Handle<Component>& h : comps) {
+      Component* c = h.get();
+      if (!c) continue;  // went with an object destroyed earlier in this loop
       SceneObject* o = c->object_;
       if (o->destroyPending_) continue;  // goes with its object
       if (c->enableSent_) SendDisable(c);
@@ -369,9 +421,9 @@ void Runtime::ProcessDestroys() {
     }
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
-    std::vector<Handle<SceneObject>> handles(objs.begin(), objs.end());
-    for (auto& h : handles)
-      if (SceneObject* o = h.get()) DestroyNow(o);
+    for (const Handle<SceneObject>& h : objs)
+      if (SceneObject* o = h.get(); o && !o->destroyed_) DestroyNow(o);
+    SweepDestroyed();
   }
   if (componentsDirty_) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
@@ -391,23 +443,45 @@ void Runtime::ForEachLiveComponent(F&& f) {
   }
 }
 
-int Runtime::AddHook(FramePhase phase, std::function<void()> hook) {
+FramePhase PhaseOf(HookSlot slot) {
+  switch (slot) {
+    case HookSlot::Input:
+    case HookSlot::Clocks:
+    case HookSlot::Content:
+    case HookSlot::Localization: return FramePhase::Events;
+    case HookSlot::Physics: return FramePhase::AfterFixedStep;
+    case HookSlot::Navigation:
+    case HookSlot::Animation: return FramePhase::AfterUpdate;
+    case HookSlot::Layout:
+    case HookSlot::Audio:
+    case HookSlot::Draw: return FramePhase::Render;
+  }
+  return FramePhase::Events;
+}
+
+int Runtime::AddHook(HookSlot slot, std::function<void()> hook) {
   int id = nextHookId_++;
-  hooks_[id] = {phase, std::move(hook)};
+  hooks_[{slot, id}] = std::move(hook);
+  hookSlots_[id] = slot;
   return id;
 }
 
-void Runtime::RemoveHook(int id) { hooks_.erase(id); }
+void Runtime::RemoveHook(int id) {
+  auto it = hookSlots_.find(id);
+  if (it == hookSlots_.end()) return;
+  hooks_.erase({it->second, id});
+  hookSlots_.erase(it);
+}
 
 void Runtime::RunHooks(FramePhase phase) {
-  std::vector<int> ids;
-  for (auto& [id, h] : hooks_)
-    if (h.first == phase) ids.push_back(id);
-  for (int id : ids) {
-    auto it = hooks_.find(id);
-    if (it == hooks_.end()) continue;
+  std::vector<std::pair<HookSlot, int>> keys;
+  for (auto& [key, hook] : hooks_)
+    if (PhaseOf(key.first) == phase) keys.push_back(key);
+  for (const auto& key : keys) {
+    auto it = hooks_.find(key);
+    if (it == hooks_.end()) continue;  // removed by an earlier hook
     try {
-      it->second.second();
+      it->second();
     } catch (const std::exception& e) {
       Log::Error(std::string("Frame hook threw: ") + e.what());
     }
@@ -456,13 +530,15 @@ void Runtime::Frame(float unscaledDeltaTime) {
 }
 
 void Runtime::SendApplicationPause(bool paused) {
-  ForEachLiveComponent([&](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
+  ForEachLiveComponent(
+      [&](Component* c) { Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
 }
 
 void Runtime::SendApplicationQuit() {
   if (quitSent_) return;
   quitSent_ = true;
-  ForEachLiveComponent([](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
+  ForEachLiveComponent(
+      [](Component* c) { Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
 }
 
 void DestroyChildren(Transform& parent) {

@@ -2,13 +2,13 @@
 // the random generator and the application facts. Everything here runs on the main thread.
 //
 // One frame (Frame(dt)), in order:
-//   platform events and frame pumps (input, focus, pause/resume, quit; content completions, ...)
+//   event hooks: back-end events, run-driven clocks, content completions, the localisation timeout
 //   fixed steps of fixedDeltaTime scaled seconds: FixedUpdate, then the fixed-step hooks (triggers)
-//   Update, then the after-update hooks (navigation agents)
+//   Update, then the after-update hooks (navigation, then animation)
 //   frame tasks waiting for the next frame, for time, for a condition or for another task
 //   tweens
 //   LateUpdate
-//   render hooks
+//   render hooks: the UI layout pass, audio, then the back end draws
 //   frame tasks waiting for the end of the frame
 //   deferred destroys, then a requested scene load
 #pragma once
@@ -44,6 +44,27 @@ class Scene {
 };
 
 enum class FramePhase { Events, AfterFixedStep, AfterUpdate, Render };
+
+// The place of each subsystem's frame hook: the phase it runs in and its turn inside that phase, the
+// same whichever subsystem starts first and whichever back end runs. Hooks of one slot run in the
+// order they were added.
+enum class HookSlot {
+  // Events: what happened since the last frame comes in before anything reacts to it.
+  Input,         // back-end events: pointer and keys, pause and resume, quit
+  Clocks,        // clocks that follow the run's time (outside services in a headless run)
+  Content,       // content-loader completions
+  Localization,  // the start-up timeout, after this frame's completions had their chance
+  // After each fixed step.
+  Physics,  // trigger enter, stay and exit
+  // After Update.
+  Navigation,  // agents move
+  Animation,   // controllers evaluate, seeing where the agents went
+  // Render: the UI is laid out before anything reads it; drawing comes last.
+  Layout,  // the UI layout pass over changed canvases
+  Audio,   // sources follow their objects, finished voices end
+  Draw,    // the back end draws the scene and the UI
+};
+FramePhase PhaseOf(HookSlot slot);
 
 class Runtime {
  public:
@@ -86,12 +107,12 @@ class Runtime {
                            Transform* parent = nullptr);
   void Destroy(SceneObject* object);
   void Destroy(Component* component);
-  // Only a root object can survive; marking a child marks its root, as players expect.
+  // Survival is per tree: marking a child marks its root, so a scene load never splits a tree.
   void DontDestroyOnLoad(SceneObject* object);
 
   // Root objects of scenes (surviving ones included), in creation order.
   std::vector<SceneObject*> RootObjects() const;
-  SceneObject* Find(const std::string& name) const;  // active objects only, like a player would see
+  SceneObject* Find(const std::string& name) const;  // active objects only: what is in play
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (SceneObject* root : RootObjects())
@@ -103,7 +124,9 @@ class Runtime {
   // The frame loop.
   void Frame(float unscaledDeltaTime);
   bool inFrame() const { return inFrame_; }
-  int AddHook(FramePhase phase, std::function<void()> hook);
+  // Returns an id for RemoveHook. A hook added or removed while its phase runs takes effect from the
+  // next time the phase runs.
+  int AddHook(HookSlot slot, std::function<void()> hook);
   void RemoveHook(int id);
 
   // Subsystems that keep state per runtime (pools, collision world, ...) live here: one instance of
@@ -129,6 +152,8 @@ class Runtime {
   void Activate(SceneObject* root);    // hierarchy became active
   void Deactivate(SceneObject* root);  // hierarchy became inactive
   void RefreshActive(SceneObject* o, bool parentActive);
+  void SendParentChanged(SceneObject* o);
+  void SendChildrenChanged(SceneObject* o);
   void SendEnable(Component* c);
   void SendDisable(Component* c);
   void QueueStart(Component* c);
@@ -137,6 +162,7 @@ class Runtime {
   void ForEachLiveComponent(F&& f);
   void ProcessDestroys();
   void DestroyNow(SceneObject* o);
+  void SweepDestroyed();
   void DoLoadScene(int buildIndex);
   void RunHooks(FramePhase phase);
   SceneObject* CopyTree(const SceneObject& src, Transform* parent, std::map<Object*, Object*>& map);
@@ -153,9 +179,12 @@ class Runtime {
   std::vector<std::unique_ptr<SceneObject>> templates_;
   std::vector<Component*> components_;                   // update order; null slots are compacted
   std::vector<Handle<Component>> startQueue_;
-  std::vector<SceneObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
-  std::map<int, std::pair<FramePhase, std::function<void()>>> hooks_;
+  // Handles: an OnDestroy may destroy what another queued entry is part of.
+  std::vector<Handle<SceneObject>> destroyQueue_;
+  std::vector<Handle<Component>> componentDestroyQueue_;
+  std::vector<SceneObject*> dying_;  // OnDestroy sent in this pass; SweepDestroyed frees them together
+  std::map<std::pair<HookSlot, int>, std::function<void()>> hooks_;  // by slot, then by id
+  std::map<int, HookSlot> hookSlots_;
   int nextHookId_ = 1;
   int pendingScene_ = -1;
   bool inFrame_ = false;

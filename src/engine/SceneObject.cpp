@@ -49,9 +49,12 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return;  // root order is creation order
   auto& s = parent_->children_;
-  s.erase(std::find(s.begin(), s.end(), this));
+  auto at = std::find(s.begin(), s.end(), this);
+  int from = static_cast<int>(at - s.begin());
+  s.erase(at);
   if (index < 0 || index > static_cast<int>(s.size())) index = static_cast<int>(s.size());
   s.insert(s.begin() + index, this);
+  if (index != from) object_->runtime_->SendChildrenChanged(parent_->object_);
 }
 
 Transform* Transform::Find(const std::string& path) const {
@@ -150,6 +153,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 worldPos = position();
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
+  Handle<SceneObject> oldParent(parent_ ? parent_->object_ : nullptr);
   if (parent_) {
     auto& s = parent_->children_;
     s.erase(std::find(s.begin(), s.end(), this));
@@ -176,7 +180,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetLocalScale(Vector3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                           ps.z != 0 ? worldScale.z / ps.z : 0));
   }
-  object_->runtime_->RefreshActive(object_, parent_ ? parent_->object_->activeInHierarchy_ : true);
+  Runtime& rt = *object_->runtime_;
+  rt.RefreshActive(object_, parent_ ? parent_->object_->activeInHierarchy_ : true);
+  Handle<SceneObject> self(object_), newParent(parent_ ? parent_->object_ : nullptr);
+  if (SceneObject* o = oldParent.get()) rt.SendChildrenChanged(o);
+  if (SceneObject* o = newParent.get()) rt.SendChildrenChanged(o);
+  if (SceneObject* o = self.get()) rt.SendParentChanged(o);
 }
 
 }  // namespace engine

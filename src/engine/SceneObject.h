@@ -182,6 +182,7 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
   bool destroyPending_ = false;
+  bool destroyed_ = false;  // OnDestroy sent; freed by the end-of-frame sweep
 };
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 // Frame tasks: C++20 coroutines owned by a component and driven by the frame loop.
 //
-//   engine::Task ie_Blink(Light* l) {
-//     while (true) { l->on = !l->on; co_await engine::WaitForSeconds(0.5f); }
+//   engine::Task ie_Blink(engine::Handle<Light> light) {  // a handle: the light may go first
+//     while (light) { light->on = !light->on; co_await engine::WaitForSeconds(0.5f); }
 //   }
-//   auto h = component->StartTask(ie_Blink(light));
+//   auto h = StartTask(ie_Blink(light));  // from the owning component
 //
 // StartTask runs the task at once up to its first suspension. Awaitables:
 //   NextFrame()                 resumes in the next frame's task phase (after Update)

@@ -12,7 +12,8 @@ thread_local detail::TaskRecord* tlCurrent = nullptr;
 
 detail::TaskRecord& Current() {
   if (!tlCurrent)
-    throw std::logic_error("a frame task was resumed outside the frame loop: start it with Component::StartTask");
+    throw std::logic_error(
+        "a frame task was resumed outside the frame loop: start it with Component::StartTask");
   return *tlCurrent;
 }
 
@@ -120,8 +121,12 @@ void TaskScheduler::Resume(detail::TaskRecord* r) {
         what = ex.what();
       } catch (...) {
       }
-      std::string where = r->owner && r->owner->gameObject() ? r->owner->gameObject()->name : "?";
-      Log::Error("Task of " + r->owner->TypeName() + " on '" + where + "' threw: " + what);
+      // The owner may be gone: a scene load outside a frame destroys it while its task runs.
+      if (r->owner && r->owner->gameObject())
+        Log::Error("Task of " + r->owner->TypeName() + " on '" + r->owner->gameObject()->name +
+                   "' threw: " + what);
+      else
+        Log::Error("Task of a destroyed component threw: " + what);
     }
     Finish(r);
   } else if (r->state->stopRequested) {

@@ -294,15 +294,15 @@ Tween DOScale(Transform& t, const Vector3& to, float duration) {
 Tween DOScale(Transform& t, float to, float duration) { return DOScale(t, Vector3(to), duration); }
 int DOKill(Transform& t, bool complete) { return Tweens(t).Kill(&t, complete); }
 
-Tween DOVirtualFloat(Runtime& runtime, float from, float to, float duration, std::function<void(float)> onValue,
-                     const Object* owner) {
+Tween DOVirtualFloat(const Component& owner, float from, float to, float duration,
+                     std::function<void(float)> onValue) {
   auto value = std::make_shared<float>(from);
-  return runtime.tweens().ToFloat([value] { return *value; },
+  return owner.runtime().tweens().ToFloat([value] { return *value; },
                                   [value, onValue](float v) {
                                     *value = v;
                                     if (onValue) onValue(v);
                                   },
-                                  to, duration, owner, nullptr);
+                                  to, duration, &owner, nullptr);
 }
 
 }  // namespace engine

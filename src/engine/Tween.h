@@ -19,8 +19,9 @@ namespace engine {
 
 class Runtime;
 class Transform;
+class Component;
 
-// Default is the facility's default easing (out-quad).
+// Default is out-quad: fast at first and settling gently, which suits most moves and fades.
 enum class Ease { Default, Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuint, OutQuint, InOutQuint };
 float Evaluate(Ease ease, float t);
 
@@ -97,8 +98,12 @@ Tween DOLocalRotate(Transform& t, const Vector3& euler, float duration, RotateMo
 Tween DOScale(Transform& t, const Vector3& to, float duration);
 Tween DOScale(Transform& t, float to, float duration);
 int DOKill(Transform& t, bool complete = false);
-// A plain float from `from` to `to`, handed to `onValue` every step; `owner` ends it when destroyed.
-Tween DOVirtualFloat(Runtime& runtime, float from, float to, float duration, std::function<void(float)> onValue,
-                     const Object* owner = nullptr);
+// A plain float from `from` to `to`, handed to `onValue` every step, on the owner's runtime. The tween
+// ends silently with its owner, so `onValue` may use the owner; anything else it reaches goes by
+// handle:
+//   Handle<ui::Image> bar(fill);
+//   DOVirtualFloat(*this, 0, 1, 0.5f, [bar](float v) { if (bar) bar->SetFillAmount(v); });
+Tween DOVirtualFloat(const Component& owner, float from, float to, float duration,
+                     std::function<void(float)> onValue);
 
 }  // namespace engine

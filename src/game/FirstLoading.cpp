@@ -9,12 +9,8 @@
 void FirstLoading::OnOpen() {
   if (engine::ui::Image* bar = fillImg.get()) bar->gameObject()->SetActive(true);
   if (errorPanel) errorPanel->SetActive(false);
-  if (engine::ui::Button* b = retryButton.get()) {
-    engine::Handle<FirstLoading> self(this);
-    b->onClick.AddListener([self] {
-      if (FirstLoading* f = self.get()) f->Retry();
-    });
-  }
+  if (engine::ui::Button* b = retryButton.get())
+    b->onClick.AddListener(*this, [](FirstLoading& f) { f.Retry(); });
   StartTask(ie_FakeLoading());
 }
 

@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
+#include "HookRecorder.h"
+#include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "HookRecorder.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 
 using namespace engine;
 using testing::ElementsAre;
@@ -185,6 +188,116 @@ TEST(FrameLoop, ALongStallIsClampedToTheMaximumDeltaTime) {
   rt.Frame(10.0f);
   EXPECT_LE(Only(j, "c:FixedUpdate").size(), 17u);
   EXPECT_NEAR(rt.time.unscaledTime, 10.0, 1e-5);
+}
+
+TEST(FrameHooks, RunByTheirSlotWhateverOrderTheyWereAddedIn) {
+  Runtime rt;
+  Journal j = NewJournal();
+  rt.CreateObject("o")->AddComponent<HookRecorder>(j, "c");
+  const std::pair<HookSlot, const char*> added[] = {
+      {HookSlot::Draw, "Draw"},
+      {HookSlot::Audio, "Audio"},
+      {HookSlot::Layout, "Layout"},
+      {HookSlot::Animation, "Animation"},
+      {HookSlot::Navigation, "Navigation"},
+      {HookSlot::Physics, "Physics"},
+      {HookSlot::Localization, "Localization"},
+      {HookSlot::Content, "Content"},
+      {HookSlot::Clocks, "Clocks"},
+      {HookSlot::Input, "Input"},
+      {HookSlot::Input, "Input again"},  // one slot: in the order added
+  };
+  for (auto [slot, name] : added) rt.AddHook(slot, [j, name = std::string(name)] { j->push_back(name); });
+  rt.Frame(0.02f);  // exactly one fixed step
+  EXPECT_THAT(*j, ElementsAre("c:Awake", "c:OnEnable", "Input", "Input again", "Clocks", "Content",
+                              "Localization", "c:Start", "c:FixedUpdate", "Physics", "c:Update", "Navigation",
+                              "Animation", "c:LateUpdate", "Layout", "Audio", "Draw"));
+}
+
+// The headless run and the window run connect their pieces in different orders; a frame runs them in
+// the same order either way.
+TEST(FrameHooks, BackEndEventsComeBeforeContentCompletionsWhicheverWasConnectedFirst) {
+  for (bool contentFirst : {false, true}) {
+    SCOPED_TRACE(contentFirst ? "content first" : "back end first");
+    Runtime rt;
+    rt.application.contentPath = std::string(RUNWAY_FIXTURES) + "/content";
+    HeadlessBackend backend;
+    std::vector<std::string> seen;
+    auto attach = [&] { AttachBackend(rt, backend, [&](const PlatformEvent&) { seen.push_back("input"); }); };
+    if (!contentFirst) attach();
+    rt.content().SetWaitForWorkers(true);  // the completion arrives in the next frame, always
+    if (contentFirst) attach();
+    rt.content().LoadAsync<TextAsset>("hello.txt",
+                                      [&](std::shared_ptr<TextAsset>) { seen.push_back("content"); });
+    backend.Inject({.type = PlatformEvent::Type::PointerDown});
+    rt.Frame(kFrame);
+    EXPECT_THAT(seen, ElementsAre("input", "content"));
+  }
+}
+
+namespace {
+class HierarchyRecorder : public Component {
+ public:
+  explicit HierarchyRecorder(Journal j) : journal(std::move(j)) {}
+  Journal journal;
+
+ protected:
+  void OnTransformParentChanged() override { journal->push_back(gameObject()->name + ":parent"); }
+  void OnTransformChildrenChanged() override { journal->push_back(gameObject()->name + ":children"); }
+};
+}  // namespace
+
+TEST(Lifecycle, HierarchyChangesAreHeardByTheObjectsWhosePlaceOrChildrenChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(Runtime&, SceneObject& a, SceneObject& b, SceneObject& child)> change;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"a child made",
+       [](Runtime& rt, SceneObject& a, SceneObject&, SceneObject&) {
+         rt.CreateObject("new", &a.transform());
+       },
+       {"a:children"}},
+      {"a child moved",
+       [](Runtime&, SceneObject&, SceneObject& b, SceneObject& child) {
+         child.transform().SetParent(&b.transform());
+       },
+       {"a:children", "b:children", "child:parent"}},
+      {"a child made a root",
+       [](Runtime&, SceneObject&, SceneObject&, SceneObject& child) { child.transform().SetParent(nullptr); },
+       {"a:children", "child:parent"}},
+      {"a child reordered",
+       [](Runtime& rt, SceneObject& a, SceneObject&, SceneObject& child) {
+         rt.CreateObject("second", &a.transform());
+         child.transform().SetAsLastSibling();
+       },
+       {"a:children", "a:children"}},
+      {"a child left where it was",
+       [](Runtime&, SceneObject&, SceneObject&, SceneObject& child) { child.transform().SetSiblingIndex(0); },
+       {}},
+      {"a child destroyed",
+       [](Runtime& rt, SceneObject&, SceneObject&, SceneObject& child) { rt.Destroy(&child); },
+       {"a:children"}},
+      {"an inactive parent",
+       [](Runtime& rt, SceneObject& a, SceneObject&, SceneObject&) {
+         a.SetActive(false);
+         rt.CreateObject("new", &a.transform());
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime rt;
+    Journal j = NewJournal();
+    SceneObject* a = rt.CreateObject("a");
+    SceneObject* b = rt.CreateObject("b");
+    SceneObject* child = rt.CreateObject("child", &a->transform());
+    for (SceneObject* o : {a, b, child}) o->AddComponent<HierarchyRecorder>(j);
+    c.change(rt, *a, *b, *child);
+    rt.Frame(kFrame);
+    EXPECT_EQ(*j, c.heard);
+  }
 }
 
 TEST(Scenes, LoadByIndexReplacesTheSceneButKeepsSurvivors) {

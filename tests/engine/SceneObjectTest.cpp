@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HookRecorder.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "HookRecorder.h"
 
 using namespace engine;
 using testing::ElementsAre;
@@ -12,6 +16,16 @@ using testing_support::NewJournal;
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
+
+// Runs `onDestroy` from its OnDestroy.
+class OnDestroyAction : public Component {
+ public:
+  explicit OnDestroyAction(std::function<void()> f) : onDestroy(std::move(f)) {}
+  std::function<void()> onDestroy;
+
+ protected:
+  void OnDestroy() override { onDestroy(); }
+};
 
 void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -126,6 +140,73 @@ TEST(HandleTest, ComponentDestroyRemovesOnlyThatComponent) {
   EXPECT_FALSE(ha);
   EXPECT_TRUE(hb);
   EXPECT_EQ(o->components().size(), 1u);
+}
+
+// Two objects destroyed in one frame, the first one's OnDestroy destroying part of the second (which
+// the end of the frame frees anyway) or an object of its own: everything goes exactly once.
+TEST(HandleTest, AnOnDestroyMayDestroyPartsOfAnotherDyingObject) {
+  // Adopted: a live object is put under the other, so it goes with it.
+  enum class Target {
+    ComponentOfOther,
+    ChildOfOther,
+    ComponentOfOthersChild,
+    OtherItself,
+    Bystander,
+    Adopted
+  };
+  struct Case {
+    const char* name;
+    Target target;
+    bool otherFirst;  // the other object is queued before the one whose OnDestroy acts
+  };
+  const Case cases[] = {
+      {"a component of the other", Target::ComponentOfOther, false},
+      {"a component of the other, queued first", Target::ComponentOfOther, true},
+      {"a child of the other", Target::ChildOfOther, false},
+      {"a component of the other's child", Target::ComponentOfOthersChild, false},
+      {"the other itself", Target::OtherItself, false},
+      {"an object nobody destroyed", Target::Bystander, false},
+      {"a live object put under the other", Target::Adopted, false},
+      {"a live object put under the other, already gone", Target::Adopted, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime rt;
+    auto journal = NewJournal();
+    SceneObject* other = rt.CreateObject("other");
+    auto* part = other->AddComponent<HookRecorder>(journal, "part");
+    other->AddComponent<HookRecorder>(journal, "rest");
+    SceneObject* child = rt.CreateObject("child", &other->transform());
+    auto* childPart = child->AddComponent<HookRecorder>(journal, "childPart");
+    SceneObject* bystander = rt.CreateObject("bystander");
+    bystander->AddComponent<HookRecorder>(journal, "bystander");
+    SceneObject* actor = rt.CreateObject("actor");
+    Handle<Component> hpart(part), hchildPart(childPart);
+    Handle<SceneObject> hother(other), hchild(child), hbystander(bystander);
+    actor->AddComponent<OnDestroyAction>([&] {
+      switch (c.target) {
+        case Target::ComponentOfOther: rt.Destroy(hpart.get()); break;
+        case Target::ChildOfOther: rt.Destroy(hchild.get()); break;
+        case Target::ComponentOfOthersChild: rt.Destroy(hchildPart.get()); break;
+        case Target::OtherItself: rt.Destroy(hother.get()); break;
+        case Target::Bystander: rt.Destroy(hbystander.get()); break;
+        case Target::Adopted: hbystander->transform().SetParent(&hother->transform()); break;
+      }
+    });
+    rt.Frame(kFrame);
+    if (c.otherFirst) rt.Destroy(other);
+    rt.Destroy(actor);
+    if (!c.otherFirst) rt.Destroy(other);
+    rt.Frame(kFrame);
+    bool bystanderGoes = c.target == Target::Bystander || c.target == Target::Adopted;
+    EXPECT_EQ(rt.ObjectCount(), bystanderGoes ? 0 : 1);
+    std::vector<std::string> destroyed;
+    for (const std::string& entry : *journal)
+      if (entry.ends_with(":OnDestroy")) destroyed.push_back(entry.substr(0, entry.find(':')));
+    std::vector<std::string> expected = {"part", "rest", "childPart"};
+    if (bystanderGoes) expected.push_back("bystander");
+    EXPECT_THAT(destroyed, testing::UnorderedElementsAreArray(expected));
+  }
 }
 
 TEST(ComponentLookup, FindsInChildrenAndParents) {

@@ -209,6 +209,22 @@ TEST_F(TaskFixture, DeactivationStopsTasksOfTheObjectAndItsChildrenButDisablingD
   EXPECT_EQ(log.Count(LogLevel::Error, "inactive"), 1);
 }
 
+// Outside a frame a scene load destroys at once, so a task can outlive its owner up to its next
+// suspension; a throw there is still logged, without the owner.
+TEST_F(TaskFixture, ATaskThatThrowsAfterItsOwnerWentIsLogged) {
+  TestLogSink log;
+  rt.RegisterScene(0, "empty", [](Runtime&) {});
+  auto leave = [&]() -> Task {
+    rt.LoadScene(0);
+    throw std::runtime_error("after the owner");
+    co_return;
+  };
+  TaskHandle h = host->StartTask(leave());
+  EXPECT_TRUE(h.IsDone());
+  EXPECT_EQ(rt.ObjectCount(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Error, "after the owner"), 1);
+}
+
 TEST_F(TaskFixture, DestroyingTheObjectStopsItsTasksAndDestroysTheirFrames) {
   auto alive = std::make_shared<int>(0);
   std::weak_ptr<int> watch = alive;

@@ -47,6 +47,7 @@ class TweenTest : public testing::Test {
   Runtime rt{1};
   SceneObject* obj = rt.CreateObject("box");
   Transform& tr = obj->transform();
+  Hooks* host = obj->AddComponent<Hooks>();  // owns the virtual tweens
 
   void Frames(int n, float dt = kStep) {
     for (int i = 0; i < n; ++i) rt.Frame(dt);
@@ -150,7 +151,7 @@ TEST_F(TweenTest, ToColorAndToFloatDriveAnyValue) {
 TEST_F(TweenTest, VirtualFloatHandsEveryStepToItsCallback) {
   std::vector<float> seen;
   bool done = false;
-  Tween t = DOVirtualFloat(rt, 10, 20, 1, [&](float v) { seen.push_back(v); })
+  Tween t = DOVirtualFloat(*host, 10, 20, 1, [&](float v) { seen.push_back(v); })
                 .SetEase(Ease::Linear)
                 .OnComplete([&] { done = true; });
   Frames(6);
@@ -305,7 +306,7 @@ TEST_F(TweenTest, AdvancesFromTheFrameAfterItsCreation) {
       case Where::BetweenFrames: start(); break;
       case Where::Update: hooks->onUpdate = start; break;
       case Where::LateUpdate: hooks->onLateUpdate = start; break;
-      case Where::CompletionCallback: DOVirtualFloat(r, 0, 1, 0, nullptr).OnComplete(start); break;
+      case Where::CompletionCallback: DOVirtualFloat(*hooks, 0, 1, 0, nullptr).OnComplete(start); break;
     }
     while (createdIn < 0 || r.time.frameCount == createdIn) r.Frame(kStep);
     EXPECT_FLOAT_EQ(t.position().x, 0.25f)
@@ -343,7 +344,7 @@ TEST_F(TweenTest, DelayLeavesTheTargetAloneAndCapturesTheStartWhenItEnds) {
 
 TEST_F(TweenTest, TheRestOfTheFrameAfterADelayCounts) {
   float v = 0;
-  DOVirtualFloat(rt, 0, 1, 1, [&](float x) { v = x; }).SetEase(Ease::Linear).SetDelay(0.1f);
+  DOVirtualFloat(*host, 0, 1, 1, [&](float x) { v = x; }).SetEase(Ease::Linear).SetDelay(0.1f);
   Frames(1);
   EXPECT_NEAR(v, 0.15f, 1e-5f);
 }
@@ -368,7 +369,9 @@ TEST_F(TweenTest, LoopsRestartFromTheStartAndCompleteOnce) {
 TEST_F(TweenTest, OneLongStepCanFinishSeveralLoops) {
   int completions = 0;
   float last = -1;
-  DOVirtualFloat(rt, 0, 1, 0.1f, [&](float v) { last = v; }).SetLoops(2).OnComplete([&] { ++completions; });
+  DOVirtualFloat(*host, 0, 1, 0.1f, [&](float v) { last = v; }).SetLoops(2).OnComplete([&] {
+    ++completions;
+  });
   Frames(1);
   EXPECT_EQ(completions, 1);
   EXPECT_FLOAT_EQ(last, 1);
@@ -391,11 +394,13 @@ TEST_F(TweenTest, ZeroAndTinyDurationsNeverSpin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Runtime r(1);
+    auto* owner = r.CreateObject("owner")->AddComponent<Hooks>();
     float v = -1;
     int completions = 0;
-    Tween t = DOVirtualFloat(r, 0, 1, c.duration, [&](float x) { v = x; }).SetLoops(c.loops).OnComplete([&] {
-      ++completions;
-    });
+    Tween t =
+        DOVirtualFloat(*owner, 0, 1, c.duration, [&](float x) { v = x; }).SetLoops(c.loops).OnComplete([&] {
+          ++completions;
+        });
     for (int i = 0; i < 3; ++i) r.Frame(1.0f / 60);
     EXPECT_GE(v, 0);
     EXPECT_LE(v, 1);
@@ -438,10 +443,10 @@ TEST_F(TweenTest, CompletionRunsOnceAndMayStartOrKillTweens) {
 
 TEST_F(TweenTest, CallbackMayKillEveryTween) {
   float a = 0, b = 0;
-  DOVirtualFloat(rt, 0, 1, 0.25f, nullptr).OnComplete([&] { rt.tweens().KillAll(); });
-  DOVirtualFloat(rt, 0, 1, 1, [&](float v) { a = v; });
+  DOVirtualFloat(*host, 0, 1, 0.25f, nullptr).OnComplete([&] { rt.tweens().KillAll(); });
+  DOVirtualFloat(*host, 0, 1, 1, [&](float v) { a = v; });
   Frames(1);
-  DOVirtualFloat(rt, 0, 1, 1, [&](float v) { b = v; });  // made after the purge: runs normally
+  DOVirtualFloat(*host, 0, 1, 1, [&](float v) { b = v; });  // made after the purge: runs normally
   Frames(4);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
@@ -450,8 +455,9 @@ TEST_F(TweenTest, CallbackMayKillEveryTween) {
 TEST_F(TweenTest, AThrowingCallbackIsLoggedAndEndsOnlyItsTween) {
   TestLogSink log;
   float v = 0;
-  Tween bad = DOVirtualFloat(rt, 0, 1, 0.25f, nullptr).OnComplete([] { throw std::runtime_error("boom"); });
-  DOVirtualFloat(rt, 0, 1, 0.5f, [&](float x) { v = x; });
+  Tween bad =
+      DOVirtualFloat(*host, 0, 1, 0.25f, nullptr).OnComplete([] { throw std::runtime_error("boom"); });
+  DOVirtualFloat(*host, 0, 1, 0.5f, [&](float x) { v = x; });
   Frames(3);
   EXPECT_EQ(log.Count(LogLevel::Error, "A tween callback threw: boom"), 1);
   EXPECT_FALSE(bad.IsActive());
@@ -477,8 +483,9 @@ TEST_F(TweenTest, ScaledTweensFollowTheTimeScaleAndUnscaledOnesDoNot) {
                                     << c.delay);
     Runtime r(1);
     r.time.timeScale = c.timeScale;
+    auto* owner = r.CreateObject("owner")->AddComponent<Hooks>();
     float v = 0;
-    DOVirtualFloat(r, 0, 1, 1, [&](float x) { v = x; })
+    DOVirtualFloat(*owner, 0, 1, 1, [&](float x) { v = x; })
         .SetEase(Ease::Linear)
         .SetUpdate(c.unscaled)
         .SetDelay(c.delay);
@@ -570,9 +577,7 @@ TEST_F(TweenTest, DestroyedObjectsEndTheirTweensSilently) {
   auto count = [&] { ++completions; };
   DOMove(child, {5, 5, 5}, 1).OnComplete(count);
   Tween rotation = DORotate(child, {0, 90, 0}, 1).SetLoops(-1).OnComplete(count);
-  Tween virt = DOVirtualFloat(
-                   rt, 0, 1, 1, [&](float) { ++calls; }, owner)
-                   .OnComplete(count);
+  Tween virt = DOVirtualFloat(*owner, 0, 1, 1, [&](float) { ++calls; }).OnComplete(count);
   Frames(1);
   rt.Destroy(parent);  // the child goes with it
   rt.Destroy(owner);   // a component owner is enough

@@ -51,7 +51,7 @@ class UiAnimPlayer : public testing::Test {
     group = left->gameObject()->AddComponent<CanvasGroup>();
     player = curtain->gameObject()->AddComponent<UiAnimationPlayer>();
     player->animations = CurtainAnimations();
-    player->complete.AddListener([this](int track, const std::string& name) {
+    player->complete.AddListener(*player, [this](int track, const std::string& name) {
       completions.push_back(std::to_string(track) + ":" + name);
     });
   }

@@ -59,6 +59,48 @@ TEST_F(UiControls, ButtonTintFollowsHoverPressAndInteractability) {
   EXPECT_EQ(g->tint(), b->colors.disabledColor);
 }
 
+// A listener goes with its owner: a screen that listened to a button and was closed is never called.
+TEST_F(UiControls, AListenerWhoseOwnerIsDestroyedIsNeverCalled) {
+  struct Screen : Component {
+    std::vector<std::string>* heard = nullptr;
+    void Heard(const char* what) { heard->push_back(gameObject()->name + ":" + what); }
+  };
+  enum class Gone { OwnerComponent, OwnerObject, OwnersParent };
+  for (Gone gone : {Gone::OwnerComponent, Gone::OwnerObject, Gone::OwnersParent}) {
+    SCOPED_TRACE(static_cast<int>(gone));
+    Button* b = CreateButton("b", *root, "B", {.size = {200, 100}});
+    std::vector<std::string> heard;
+    SceneObject* parent = rt.CreateObject("parent");
+    Handle<SceneObject> hparent(parent);
+    SceneObject* closed = rt.CreateObject("closed", &parent->transform());
+    auto* screen = closed->AddComponent<Screen>();
+    auto* staying = rt.CreateObject("staying")->AddComponent<Screen>();
+    screen->heard = staying->heard = &heard;
+    if (gone == Gone::OwnerObject)
+      b->onClick.AddListener(*closed, [screen] { screen->Heard("object"); });
+    else
+      b->onClick.AddListener(*screen, [](Screen& s) { s.Heard("given"); });
+    b->onClick.AddListener(*staying, [](Screen& s) { s.Heard("given"); });
+    b->Press();
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(b->onClick.listenerCount(), 2);
+    switch (gone) {
+      case Gone::OwnerComponent: rt.Destroy(screen); break;
+      case Gone::OwnerObject: rt.Destroy(closed); break;
+      case Gone::OwnersParent: rt.Destroy(parent); break;
+    }
+    rt.Frame(kFrame);
+    heard.clear();
+    b->Press();
+    EXPECT_THAT(heard, ElementsAre("staying:given"));
+    EXPECT_EQ(b->onClick.listenerCount(), 1);
+    rt.Destroy(b->gameObject());
+    rt.Destroy(hparent.get());
+    rt.Destroy(staying->gameObject());
+    rt.Frame(kFrame);
+  }
+}
+
 TEST_F(UiControls, ButtonTintFadesOverItsDuration) {
   Button* b = CreateButton("b", *root, "B", {.size = {200, 100}});
   b->colors.fadeDuration = 0.1f;
@@ -81,7 +123,7 @@ TEST_F(UiControls, TogglesFlipAndAGroupKeepsOneOn) {
   std::vector<std::string> log;
   for (Toggle* t : {a, b, free})
     t->onValueChanged.AddListener(
-        [&log, t](bool on) { log.push_back(t->gameObject()->name + (on ? "+" : "-")); });
+        *t, [&log](Toggle& self, bool on) { log.push_back(self.gameObject()->name + (on ? "+" : "-")); });
 
   EXPECT_EQ(events.ClickButton("free"), PressResult::Clicked);
   EXPECT_EQ(events.ClickButton("free"), PressResult::Clicked);
@@ -103,7 +145,7 @@ TEST_F(UiControls, DropdownOpensAListAndAChoiceSetsTheValue) {
   Dropdown* dd = CreateDropdown("song", *root, {.position = {0, 300}, .size = {400, 80}});
   dd->AddOptions({"Intro", "Walk", "Finale"});
   std::vector<int> changes;
-  dd->onValueChanged.AddListener([&](int v) { changes.push_back(v); });
+  dd->onValueChanged.AddListener(*dd, [&](int v) { changes.push_back(v); });
   EXPECT_EQ(dd->captionText->GetText(), "Intro");
 
   EXPECT_EQ(events.ClickButton("song"), PressResult::Clicked);
@@ -131,9 +173,9 @@ TEST_F(UiControls, AClickOutsideTheOpenListClosesItUnchanged) {
   dd->AddOptions({"Intro", "Walk"});
   Button* behind = CreateButton("behind", *root, "", {.position = {0, -700}, .size = {400, 200}});
   int behindClicks = 0;
-  behind->onClick.AddListener([&] { ++behindClicks; });
+  behind->onClick.AddListener(*behind, [&] { ++behindClicks; });
   int changes = 0;
-  dd->onValueChanged.AddListener([&](int) { ++changes; });
+  dd->onValueChanged.AddListener(*dd, [&](int) { ++changes; });
   events.ClickButton("song");
   EXPECT_EQ(events.ClickButton("behind"), PressResult::Covered);  // the blocker takes it
   EXPECT_FALSE(dd->IsExpanded());
@@ -189,8 +231,8 @@ TEST_F(UiControls, InputFieldTakesTypingWithinItsLimit) {
   InputField* field = CreateInputField("name", *root, {.size = {400, 80}}, "Your name");
   field->characterLimit = 5;
   std::vector<std::string> changes, ends;
-  field->onValueChanged.AddListener([&](const std::string& s) { changes.push_back(s); });
-  field->onEndEdit.AddListener([&](const std::string& s) { ends.push_back(s); });
+  field->onValueChanged.AddListener(*field, [&](const std::string& s) { changes.push_back(s); });
+  field->onEndEdit.AddListener(*field, [&](const std::string& s) { ends.push_back(s); });
 
   events.SendText("ignored");  // not focused yet
   EXPECT_EQ(field->text(), "");
@@ -219,7 +261,7 @@ TEST_F(UiControls, IntegerFieldsEscapeAndClicksElsewhere) {
   InputField* field = CreateInputField("count", *root, {.size = {400, 80}});
   field->contentType = InputField::ContentType::IntegerNumber;
   std::vector<std::string> ends;
-  field->onEndEdit.AddListener([&](const std::string& s) { ends.push_back(s); });
+  field->onEndEdit.AddListener(*field, [&](const std::string& s) { ends.push_back(s); });
   events.ClickButton("count");
   events.SendText("-1a2-3.5");
   EXPECT_EQ(field->text(), "-1235");
@@ -250,8 +292,8 @@ TEST_F(UiControls, CopiedWidgetsPointIntoTheirCopy) {
   EXPECT_EQ(copy->GetComponent<RectTransform>()->anchoredPosition(), Vector2(0, 0));
   // Listeners are wired per copy, so pressing the copy never reaches the template.
   int templateClicks = 0, copyClicks = 0;
-  buy->onClick.AddListener([&] { ++templateClicks; });
-  copiedBuy->onClick.AddListener([&] { ++copyClicks; });
+  buy->onClick.AddListener(*buy, [&] { ++templateClicks; });
+  copiedBuy->onClick.AddListener(*copiedBuy, [&] { ++copyClicks; });
   EXPECT_EQ(events.ClickButton("ShopItem(Clone)/buyBtn"), PressResult::Clicked);
   EXPECT_EQ(copyClicks, 1);
   EXPECT_EQ(templateClicks, 0);

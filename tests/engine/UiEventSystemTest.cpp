@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -82,7 +83,7 @@ class UiEvents : public testing::Test {
   Button* NewButton(const std::string& name, RectTransform& parent, Vector2 pos = {0, 0},
                     Vector2 size = {200, 100}) {
     Button* b = CreateButton(name, parent, name, {.position = pos, .size = size});
-    b->onClick.AddListener([this, name] { clicks.push_back(name); });
+    b->onClick.AddListener(*b, [this, name] { clicks.push_back(name); });
     return b;
   }
 
@@ -105,6 +106,26 @@ TEST_F(UiEvents, TheTopmostTargetGetsTheClick) {
   events.Click(At({0, 300}));
   events.Click(At({90, 300}));  // outside the child, inside its parent
   EXPECT_THAT(clicks, ElementsAre("over", "child", "parent"));
+}
+
+// Pointer events are cast against the last layout pass, which is what the player saw: a change made
+// since then shows from the next frame on.
+TEST_F(UiEvents, APointerHitsWhatTheLastFrameLaidOut) {
+  RectTransform* column = CreateRect("column", *root, {.size = {200, 300}});
+  auto* group = column->gameObject()->AddComponent<VerticalLayoutGroup>();
+  group->childControlHeight = false;
+  group->childForceExpandHeight = false;
+  NewButton("first", *column, {0, 0}, {200, 100});
+  NewButton("second", *column, {0, 0}, {200, 100});
+  rt.Frame(1.0f / 60);
+  events.Click(At({0, 100}));  // the first button, at the column's top
+  events.Click(At({0, 0}));
+  group->padding.top = 100;  // both move down in the next pass
+  events.Click(At({0, 100}));
+  rt.Frame(1.0f / 60);
+  events.Click(At({0, 100}));  // the padding now
+  events.Click(At({0, 0}));
+  EXPECT_THAT(clicks, ElementsAre("first", "second", "first", "first"));
 }
 
 TEST_F(UiEvents, CanvasesAreHitBySortingOrderThenHierarchy) {
@@ -170,7 +191,7 @@ TEST_F(UiEvents, BlockingGroupsAndPanelsDecideWhetherTheClickReachesTheButton) {
     RectTransform* holder = CreateRect("holder", *r, {.size = {400, 400}});
     Button* button = CreateButton("buy", *holder, "Buy", {.size = {200, 100}});
     int clicked = 0;
-    button->onClick.AddListener([&] { ++clicked; });
+    button->onClick.AddListener(*button, [&] { ++clicked; });
     Image* panel = CreateImage("panel", *r, {.size = {600, 600}}, Color{0, 0, 0, 0.5f});
     panel->gameObject()->SetActive(c.cover != Cover::None);
     if (c.cover == Cover::PanelNotBlocking)

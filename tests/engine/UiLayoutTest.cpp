@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -297,4 +301,143 @@ TEST_F(UiLayout, ATextGrowsItsFittedParentWhenItChanges) {
   Pass();
   EXPECT_FLOAT_EQ(text->rectTransform()->size().x, 300);
   EXPECT_FLOAT_EQ(content->size().y, 40);
+}
+
+namespace {
+
+// Reports a fixed height and counts how often it is asked: with a fitter on its object, once per
+// layout pass over its canvas.
+class AskedSource : public Component, public LayoutSource {
+ public:
+  int asked = 0;
+  LayoutSizes GetLayoutSizes(Axis axis) override {
+    if (axis == Axis::Vertical) ++asked;
+    return {0, 50, -1};
+  }
+};
+
+}  // namespace
+
+TEST_F(UiLayout, APassRunsOncePerFrameOverTheCanvasesThatChanged) {
+  constexpr float kFrame = 1.0f / 60;
+  EventSystem& events = rt.Extension<EventSystem>();
+  RectTransform* probe = CreateRect("probe", *root);
+  probe->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit =
+      ContentSizeFitter::FitMode::PreferredSize;
+  auto* asked = probe->gameObject()->AddComponent<AskedSource>();
+  RectTransform* panel = CreateRect("panel", *root, {.position = {0, 400}, .size = {300, 300}});
+  auto* group = panel->gameObject()->AddComponent<VerticalLayoutGroup>();
+  Children(*panel, 2);
+  RectTransform* elsewhere = CreateRect("elsewhere", *CanvasRect(*CreateCanvas(rt, "Other")));
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int passes;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, 0},
+      {"pointer events",
+       [&] {
+         for (float x : {100.0f, 200.0f, 300.0f}) events.PointerMove({x, 900});
+       },
+       0},
+      {"a size in the canvas",
+       [&] {
+         panel->SetSizeDelta({320, 300});
+       },
+       1},
+      {"a field of a layout group", [&] { group->spacing += 5; }, 1},
+      {"a move, which changes no layout",
+       [&] {
+         panel->SetAnchoredPosition({0, 420});
+       },
+       0},
+      {"a size in another canvas",
+       [&] {
+         elsewhere->SetSizeDelta({10, 10});
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 3; ++i) rt.Frame(kFrame);  // whatever the last change set off has settled
+    asked->asked = 0;
+    c.change();
+    rt.Frame(kFrame);
+    EXPECT_EQ(asked->asked, c.passes);
+  }
+}
+
+// Each kind of change reaches the layout by itself: no call beyond the change, and a destroy counts
+// from the end of the frame it was asked in.
+TEST_F(UiLayout, EveryKindOfChangeIsLaidOutWithoutBeingAskedFor) {
+  constexpr float kFrame = 1.0f / 60;
+  // A fitted column of a 50-unit text, a box asking for 50 and an image without a sprite, and a
+  // 30-unit box outside it.
+  struct Parts {
+    RectTransform* panel;
+    VerticalLayoutGroup* group;
+    Text* text;
+    RectTransform* box;
+    LayoutElement* element;
+    Image* image;
+    RectTransform* outside;
+  };
+  auto build = [&] {
+    Parts p;
+    p.panel = CreateRect("panel", *root, {.size = {300, 0}, .pivot = {0.5f, 1}});
+    p.group = p.panel->gameObject()->AddComponent<VerticalLayoutGroup>();
+    p.group->childForceExpandHeight = false;
+    p.panel->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
+    p.text = CreateText("text", *p.panel, "one line", {}, 50);
+    p.box = CreateRect("box", *p.panel);
+    p.element = p.box->gameObject()->AddComponent<LayoutElement>();
+    p.element->preferredHeight = 50;
+    p.image = CreateImage("image", *p.panel);
+    p.outside = CreateRect("outside", *root);
+    p.outside->gameObject()->AddComponent<LayoutElement>()->preferredHeight = 30;
+    return p;
+  };
+  auto sprite = Sprite::FromTexture(Texture::Solid("white", Color::White(), 4));  // 4 x 4 units
+  RectTransform* other = CanvasRect(*CreateCanvas(rt, "Other"));
+  struct Case {
+    const char* name;
+    std::function<void(Parts&)> change;
+    float height;
+  };
+  const Case cases[] = {
+      {"nothing", [](Parts&) {}, 100},
+      {"a text's words", [](Parts& p) { p.text->SetText("two\nlines"); }, 150},
+      {"a text's font size", [](Parts& p) { p.text->fontSize = 70; }, 120},
+      {"a layout element's field", [](Parts& p) { p.element->preferredHeight = 80; }, 130},
+      {"a layout element switched off", [](Parts& p) { p.element->SetEnabled(false); }, 50},
+      {"an image's sprite", [&](Parts& p) { p.image->sprite = sprite; }, 104},
+      {"a group's padding", [](Parts& p) { p.group->padding.top = 10; }, 110},
+      {"a child deactivated", [](Parts& p) { p.box->gameObject()->SetActive(false); }, 50},
+      {"a child destroyed", [&](Parts& p) { rt.Destroy(p.box->gameObject()); }, 50},
+      {"a child added",
+       [](Parts& p) {
+         CreateRect("added", *p.panel)->gameObject()->AddComponent<LayoutElement>()->preferredHeight = 20;
+       },
+       120},
+      {"a child moved in", [](Parts& p) { p.outside->transform().SetParent(&p.panel->transform(), false); },
+       130},
+      {"a child moved out", [&](Parts& p) { p.box->transform().SetParent(&root->transform(), false); }, 50},
+      {"a child moved to another canvas",
+       [&](Parts& p) { p.box->transform().SetParent(&other->transform(), false); }, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parts p = build();
+    for (int i = 0; i < 3; ++i) rt.Frame(kFrame);
+    ASSERT_FLOAT_EQ(p.panel->size().y, 100) << "before the change";
+    c.change(p);
+    rt.Frame(kFrame);
+    rt.Frame(kFrame);
+    EXPECT_FLOAT_EQ(p.panel->size().y, c.height);
+    DestroyChildren(root->transform());
+    DestroyChildren(other->transform());
+    rt.Frame(kFrame);
+  }
 }

@@ -135,7 +135,7 @@ TEST_F(UiText, ClickingALinkReportsItAndClickingElsewhereDoesNot) {
   // 7 characters of 20 units before the link, then 14 of link: x 140..420 from the left edge.
   Text* text = NewText("To use <link=\"Policy\"><b><u>Privacy Policy</u></b></link>.", {1000, 100}, 40);
   std::vector<std::string> got;
-  text->onLinkClicked.AddListener([&](const std::string& id, const std::string& linkText, int index) {
+  text->onLinkClicked.AddListener(*text, [&](const std::string& id, const std::string& linkText, int index) {
     got.push_back(id + "|" + linkText + "|" + std::to_string(index));
   });
   EventSystem& es = rt.Extension<EventSystem>();
@@ -151,7 +151,7 @@ TEST_F(UiText, ClickingALinkReportsItAndClickingElsewhereDoesNot) {
 TEST_F(UiText, ATextWithoutLinksLetsTheClickThroughToItsButton) {
   Button* b = CreateButton("ok", *root, "OK <b>now</b>", {.size = {300, 100}});
   int clicks = 0;
-  b->onClick.AddListener([&] { ++clicks; });
+  b->onClick.AddListener(*b, [&] { ++clicks; });
   rt.Extension<EventSystem>().Click({540, 960});
   EXPECT_EQ(clicks, 1);
 }

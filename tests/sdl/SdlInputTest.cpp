@@ -270,7 +270,7 @@ TEST_F(SdlWindowKeys, AClickInTheWindowPressesTheUiButtonUnderIt) {
                                          .anchorMax = {0.5f, 1},
                                          .pivot = {0.5f, 1}});
   int clicks = 0;
-  button->onClick.AddListener([&] { ++clicks; });
+  button->onClick.AddListener(*button, [&] { ++clicks; });
   rt.Frame(1.0f / 60);
   SDL_Delay(50);
   rt.Frame(1.0f / 60);  // whatever the window system sent is behind us

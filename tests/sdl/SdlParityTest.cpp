@@ -72,14 +72,14 @@ struct Game {
     box->AddComponent<MeshRenderer>(MeshBuilder::Box(), sdltest::Colored("Standard", Color::White()));
     DOMove(box->transform(), {3, 1, 2}, 1.5f).SetEase(Ease::InOutCubic);
     DOScale(box->transform(), 2.0f, 0.8f).SetLoops(2);
-    DOVirtualFloat(rt, 0, 10, 2.5f, [this](float v) { tweenValue = v; });
+    DOVirtualFloat(*walker, 0, 10, 2.5f, [this](float v) { tweenValue = v; });
     SceneObject* f = rt.CreateObject("Sparkles");
     fx = f->AddComponent<ParticleSystem>();
     fx->rateOverTime = 40;
     fx->startLifetime = ParticleRange(0.3f, 1.2f);
     auto* canvas = ui::CreateCanvas(rt, "Hud");
     ui::Button* b = ui::CreateButton("play", *ui::CanvasRect(*canvas), "Play", {.size = {400, 200}});
-    b->onClick.AddListener([this] { ++clicks; });
+    b->onClick.AddListener(*b, [this] { ++clicks; });
   }
 
   State Read(Runtime& rt) const {

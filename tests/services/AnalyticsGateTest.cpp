@@ -27,7 +27,7 @@ struct GateFixture : testing::Test {
     platform::firebase::Analytics::Reset();
     Utilities::MainThreadDispatcher::ClearQueue();
     Utilities::MainThreadDispatcher::Instance();
-    rt.AddHook(engine::FramePhase::Events, [this] { platform::ServiceClock::Instance().Advance(rt.time.unscaledTime); });
+    rt.AddHook(engine::HookSlot::Clocks, [this] { platform::ServiceClock::Instance().Advance(rt.time.unscaledTime); });
   }
   void TearDown() override {
     platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);

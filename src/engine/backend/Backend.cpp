@@ -12,7 +12,7 @@ namespace engine {
 
 void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const PlatformEvent&)> onEvent) {
   auto events = std::make_shared<std::vector<PlatformEvent>>();
-  runtime.AddHook(FramePhase::Events, [&runtime, &backend, events, onEvent] {
+  runtime.AddHook(HookSlot::Input, [&runtime, &backend, events, onEvent] {
     if (int sig = TakeQuitSignal()) {
       Log::Info(std::string(sig == SIGINT ? "SIGINT" : "SIGTERM") + " received: quitting");
       runtime.application.Quit();
@@ -30,7 +30,7 @@ void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const 
       }
     }
   });
-  runtime.AddHook(FramePhase::Render, [&runtime, &backend] { backend.Render(runtime); });
+  runtime.AddHook(HookSlot::Draw, [&runtime, &backend] { backend.Render(runtime); });
   runtime.application.SetUrlOpener([&backend](const std::string& url) { backend.OpenURL(url); });
 }
 

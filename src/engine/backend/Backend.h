@@ -45,9 +45,9 @@ class Backend {
 
 namespace engine {
 
-// Connects a back end to a runtime: its events are polled in the event phase (pause and resume
+// Connects a back end to a runtime: its events are polled in the Input slot (pause and resume
 // become application notices, quit asks the application to quit, and so does SIGINT or SIGTERM once
-// InstallQuitSignalHandlers (QuitSignals.h) has run), it draws in the render phase, and
+// InstallQuitSignalHandlers (QuitSignals.h) has run), it draws in the Draw slot, and
 // Application::OpenURL goes to it. Other event kinds go to `onEvent` (the UI's event system).
 // The back end must outlive the runtime's frames.
 void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const PlatformEvent&)> onEvent = {});

@@ -13,12 +13,17 @@ namespace engine::ui {
 
 namespace {
 
-// Every enabled canvas of a runtime, and the render-phase layout pass.
+// Every enabled canvas and every watched layout input of a runtime, and the layout pass's hook.
 struct CanvasRegistry {
   explicit CanvasRegistry(Runtime& rt) {
-    rt.AddHook(FramePhase::Render, [&rt] { Canvas::UpdateCanvases(rt); });
+    rt.AddHook(HookSlot::Layout, [&rt] { Canvas::UpdateCanvases(rt); });
   }
+  struct Watched {
+    Handle<Component> component;
+    LayoutInput* input;
+  };
   std::vector<Handle<Canvas>> canvases;
+  std::vector<Watched> watched;
 };
 
 void LayoutNode(const RectTransform& rt, const Vector2& parentSize, const Vector2& parentPivot);
@@ -59,6 +64,45 @@ std::vector<int> HierarchyPath(const SceneObject& o, const std::map<const SceneO
 }
 
 }  // namespace
+
+namespace detail {
+
+void MarkCanvasDirty(const Transform& t) {
+  Canvas* outer = nullptr;
+  for (const Transform* p = &t; p; p = p->parent())
+    if (Canvas* c = Find<Canvas>(*p->gameObject())) outer = c;
+  if (outer) outer->layoutDirty_ = true;
+}
+
+void LayoutWatch::Join(Component& c, LayoutInput& input) {
+  input.digest_ = input.LayoutDigest();
+  if (!input.watched_) {
+    input.watched_ = true;
+    c.runtime().Extension<CanvasRegistry>().watched.push_back({Handle<Component>(&c), &input});
+  }
+  MarkCanvasDirty(c.transform());
+}
+
+void LayoutWatch::Leave(Component& c) { MarkCanvasDirty(c.transform()); }
+
+void LayoutWatch::Check(Runtime& runtime) {
+  auto& list = runtime.Extension<CanvasRegistry>().watched;
+  std::erase_if(list, [](const CanvasRegistry::Watched& w) {
+    Component* c = w.component.get();
+    if (!c) return true;
+    if (!c->isActiveAndEnabled()) {
+      w.input->watched_ = false;  // joins again when enabled
+      return true;
+    }
+    if (uint64_t d = w.input->LayoutDigest(); d != w.input->digest_) {
+      w.input->digest_ = d;
+      MarkCanvasDirty(c->transform());
+    }
+    return false;
+  });
+}
+
+}  // namespace detail
 
 float Canvas::scaleFactor() const {
   if (!isRootCanvas())
@@ -135,13 +179,19 @@ void Canvas::OnEnable() {
   auto& list = runtime().Extension<CanvasRegistry>().canvases;
   std::erase_if(list, [this](const Handle<Canvas>& h) { return !h || h.get() == this; });
   list.emplace_back(this);
+  // What changed while it was off went unheard; a canvas that became part of another changes that one.
+  layoutDirty_ = true;
+  detail::MarkCanvasDirty(transform());
   UpdateRoot();
 }
 
 void Canvas::OnDisable() {
   auto& list = runtime().Extension<CanvasRegistry>().canvases;
   std::erase_if(list, [this](const Handle<Canvas>& h) { return !h || h.get() == this; });
+  detail::MarkCanvasDirty(transform());
 }
+
+void Canvas::SetLayoutDirty() { detail::MarkCanvasDirty(transform()); }
 
 std::vector<Canvas*> Canvas::RootCanvases(Runtime& runtime) {
   std::vector<Canvas*> out;
@@ -174,9 +224,18 @@ std::vector<Canvas*> Canvas::RootCanvases(Runtime& runtime) {
 }
 
 void Canvas::UpdateCanvases(Runtime& runtime) {
-  for (Canvas* c : RootCanvases(runtime)) {
-    c->UpdateRoot();
-    if (RectTransform* rt = c->gameObject()->GetComponent<RectTransform>()) LayoutTree(*rt);
+  detail::LayoutWatch::Check(runtime);
+  // Order does not matter here: each tree is laid out on its own.
+  std::vector<Handle<Canvas>> canvases = runtime.Extension<CanvasRegistry>().canvases;
+  for (const Handle<Canvas>& h : canvases) {
+    Canvas* c = h.get();
+    if (!c || !c->isActiveAndEnabled() || c->gameObject()->IsDestroyPending() || !c->isRootCanvas()) continue;
+    c->UpdateRoot();  // a new screen size or camera pose marks the tree
+    if (!c->layoutDirty_) continue;
+    // Cleared first: a change the pass itself makes (a text that wraps anew at the width its group
+    // gave it) lays the tree out again in the next frame, until nothing moves.
+    c->layoutDirty_ = false;
+    if (RectTransform* rt = detail::Find<RectTransform>(*c->gameObject())) LayoutTree(*rt);
   }
 }
 
@@ -197,6 +256,7 @@ GroupState ResolveGroups(const SceneObject& object) {
 }
 
 void MarkLayoutForRebuild(RectTransform& rect) {
+  detail::MarkCanvasDirty(rect.transform());
   SceneObject* o = rect.gameObject();
   if (auto* g = o->GetComponent<LayoutGroup>()) g->SetLayoutDirty();
   for (Transform* t = o->transform().parent(); t; t = t->parent()) {

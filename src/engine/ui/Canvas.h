@@ -15,10 +15,15 @@
 // Canvases are drawn in order of sortingOrder, overlay canvases over the others, and by hierarchy
 // order where the order is equal; the topmost canvas gets pointer events first.
 //
-// A root canvas places itself when it is enabled and in every layout pass (UpdateCanvases), which
-// runs before pointer events are handled and in the render phase: the pass places the roots, syncs
-// every active rect transform and rebuilds dirty layouts, parents before children. A disabled or
-// inactive canvas is neither drawn nor hit.
+// The layout pass (UpdateCanvases) runs once a frame, in the Layout slot of the render phase, before
+// the back end draws. It places every root canvas (screen size, camera) and lays out the trees that
+// changed since the last pass: it syncs their rect transforms and rebuilds their dirty layouts,
+// parents before children. A tree changes when a rect transform in it changes size, anchors or
+// pivot, when an element comes, goes, changes parent or is reordered, when a layout input comes or
+// goes or a field of one changes (see Layout.h), or on SetLayoutDirty; moving an element changes no
+// layout. Hit tests and drawing read the result as it stands: a pointer event sees what the last
+// frame drew, and a change made by a handler shows from the next pass. A disabled or inactive canvas
+// is neither drawn nor hit; a root canvas places itself, and is laid out in full, when it is enabled.
 //
 // CanvasGroup: alpha multiplies the alpha of every graphic below it; interactable = false makes its
 // controls refuse interaction; blocksRaycasts = false lets pointers through its whole subtree. Nested
@@ -36,6 +41,10 @@
 namespace engine::ui {
 
 class RectTransform;
+
+namespace detail {
+void MarkCanvasDirty(const Transform& t);
+}
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -64,12 +73,20 @@ class Canvas final : public Component {
 
   // Active root canvases of the runtime, back to front (the last one is drawn on top).
   static std::vector<Canvas*> RootCanvases(Runtime& runtime);
-  // The layout pass over every active root canvas.
+  // The layout pass: places every active root canvas and lays out those that changed. The frame
+  // loop runs it; a test or a tool between frames may too.
   static void UpdateCanvases(Runtime& runtime);
+
+  // Lays out this canvas's tree in the next pass.
+  void SetLayoutDirty();
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend void detail::MarkCanvasDirty(const Transform& t);
+  bool layoutDirty_ = true;
 };
 
 class CanvasGroup final : public Component {
@@ -94,7 +111,7 @@ class RectMask2D final : public Component {};
 // layout pass: call it when something changes the preferred size of an element.
 void MarkLayoutForRebuild(RectTransform& rect);
 
-// The layout pass over one tree: syncs the rect transforms and rebuilds dirty layouts, parents first.
+// Lays out one tree now: syncs the rect transforms and rebuilds dirty layouts, parents first.
 void LayoutTree(RectTransform& root);
 
 }  // namespace engine::ui

@@ -3,7 +3,7 @@
 // earlier siblings before later ones, which is the reverse of the order pointers are tested in.
 // Graphics whose canvas groups fade them out completely are left out.
 //
-// Build it after the layout pass (Canvas::UpdateCanvases), in the render phase. Each item carries
+// Build it after the layout pass (the Draw slot comes after Layout in the render phase). Each item carries
 // what the back end needs beyond the graphic itself (whose PopulateMesh gives the triangles in its
 // rect's space, and whose Text layout gives the glyph runs): the matrix from that space to the world
 // (screen pixels for overlay canvases) and the clip rect of the RectMask2D elements above it.

@@ -74,10 +74,7 @@ void Dropdown::Show() {
   blocker->AddComponent<Image>()->color = Color::Clear();
   auto* close = blocker->AddComponent<Button>();
   close->transition = Transition::None;
-  Handle<Dropdown> me(this);
-  close->onClick.AddListener([me] {
-    if (me) me->Hide();
-  });
+  close->onClick.AddListener(*this, [](Dropdown& d) { d.Hide(); });
   blocker_ = blocker;
   SceneObject* list = templateRect ? BuildFromTemplate(*rootRect) : nullptr;
   list_ = list ? list : BuildDefault(*rootRect);
@@ -101,7 +98,6 @@ SceneObject* Dropdown::BuildDefault(RectTransform& parent) {
   list->transform().SetLocalPosition({topLeft.x, topLeft.y, 0});
   list->AddComponent<Image>()->color = Color{0.9f, 0.9f, 0.9f, 1};
   float fontSize = captionText ? captionText->fontSize : size.y * 0.5f;
-  Handle<Dropdown> me(this);
   for (int i = 0; i < n; ++i) {
     SceneObject* item = runtime().CreateObject(ItemName(i, options[i].text), &list->transform());
     auto* irt = item->AddComponent<RectTransform>();
@@ -119,10 +115,9 @@ SceneObject* Dropdown::BuildDefault(RectTransform& parent) {
     text->color = Color::Black();
     text->alignment = TextAnchor::MiddleLeft;
     text->SetText(options[i].text);
-    toggle->onValueChanged.AddListener([me, i](bool) {
-      if (!me) return;
-      me->Set(i, true);
-      me->Hide();
+    toggle->onValueChanged.AddListener(*this, [i](Dropdown& d, bool) {
+      d.Set(i, true);
+      d.Hide();
     });
   }
   return list;
@@ -163,7 +158,6 @@ SceneObject* Dropdown::BuildFromTemplate(RectTransform& parent) {
   Transform* content = itemObj->transform().parent();
   float h = itemRect ? itemRect->size().y : 0;
   Vector2 base = itemRect ? itemRect->anchoredPosition() : Vector2(0, 0);
-  Handle<Dropdown> me(this);
   int n = static_cast<int>(options.size());
   for (int i = 0; i < n; ++i) {
     SceneObject* item = runtime().Instantiate(*itemObj, content);
@@ -177,10 +171,9 @@ SceneObject* Dropdown::BuildFromTemplate(RectTransform& parent) {
     if (label) label->SetText(options[i].text);
     auto* toggle = item->GetComponent<Toggle>();
     toggle->SetIsOnWithoutNotify(i == value_);
-    toggle->onValueChanged.AddListener([me, i](bool) {
-      if (!me) return;
-      me->Set(i, true);
-      me->Hide();
+    toggle->onValueChanged.AddListener(*this, [i](Dropdown& d, bool) {
+      d.Set(i, true);
+      d.Hide();
     });
   }
   itemObj->SetActive(false);

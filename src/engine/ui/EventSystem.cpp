@@ -266,7 +266,6 @@ void EventSystem::ExitAll(Pointer& p) {
 }
 
 void EventSystem::PointerDown(const Vector2& screen, int pointerId) {
-  Canvas::UpdateCanvases(runtime_);
   Pointer& p = pointers_[pointerId];
   if (p.down) PointerUp(p.data.position, pointerId);  // the back end lost a release
   PointerEventData& d = p.data;
@@ -293,7 +292,6 @@ void EventSystem::PointerDown(const Vector2& screen, int pointerId) {
 }
 
 void EventSystem::PointerMove(const Vector2& screen, int pointerId) {
-  Canvas::UpdateCanvases(runtime_);
   Pointer& p = pointers_[pointerId];
   PointerEventData& d = p.data;
   d.delta = screen - d.position;
@@ -318,7 +316,6 @@ void EventSystem::PointerMove(const Vector2& screen, int pointerId) {
 }
 
 void EventSystem::PointerUp(const Vector2& screen, int pointerId) {
-  Canvas::UpdateCanvases(runtime_);
   Pointer& p = pointers_[pointerId];
   PointerEventData& d = p.data;
   d.delta = screen - d.position;
@@ -355,7 +352,6 @@ void EventSystem::Drag(const Vector2& from, const Vector2& to, int steps, int po
 }
 
 PressResult EventSystem::ClickObject(SceneObject& target) {
-  Canvas::UpdateCanvases(runtime_);
   RectTransform* rt = target.GetComponent<RectTransform>();
   if (!rt || !target.activeInHierarchy() || target.IsDestroyPending() || !rt->rootCanvas())
     return PressResult::NotFound;
@@ -406,7 +402,6 @@ PressResult EventSystem::ClickButton(const std::string& name) {
     Log::Warning("EventSystem:ClickButton: no active object named '" + name + "' on a canvas");
     return PressResult::NotFound;
   }
-  Canvas::UpdateCanvases(runtime_);
   RaycastHit top = Raycast(ScreenCenterOf(*o->GetComponent<RectTransform>()));
   PressResult r = ClickObject(*o);
   if (r == PressResult::Covered)
@@ -425,7 +420,6 @@ bool EventSystem::DragObject(const std::string& name, const Vector2& by, int ste
     Log::Warning("EventSystem:DragObject: no active object named '" + name + "' on a canvas");
     return false;
   }
-  Canvas::UpdateCanvases(runtime_);
   Vector2 from = ScreenCenterOf(*rt);
   Drag(from, from + by, steps, pointerId, release);
   return true;

@@ -3,11 +3,11 @@
 // Feed it the back end's pointer events (window pixels, origin top left):
 //   AttachBackend(rt, backend, ui::EventSystem::Sink(rt));
 // or inject them (tests, bots) with PointerDown/Move/Up in screen points (pixels, origin bottom
-// left), Click, Drag, ClickObject, ClickButton and DragObject. Every event is handled at once: the layout
-// pass runs first (Canvas::UpdateCanvases), then the event is cast at the topmost raycast target under the
-// pointer: canvases front to back (see Canvas.h), inside a canvas later siblings and children before their
-// parents; subtrees under a CanvasGroup that does not block raycasts are skipped, and so are points outside a
-// RectMask2D.
+// left), Click, Drag, ClickObject, ClickButton and DragObject. Every event is handled at once, against the
+// layout of the last layout pass (see Canvas.h), which is what the player saw: it is cast at the topmost
+// raycast target under the pointer: canvases front to back, inside a canvas later siblings and children
+// before their parents; subtrees under a CanvasGroup that does not block raycasts are skipped, and so are
+// points outside a RectMask2D.
 //
 // From the object hit, each event goes to the nearest object up the hierarchy with an active and
 // enabled component that handles it (PointerHandler::HandlesPointer), to every such component on

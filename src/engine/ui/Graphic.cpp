@@ -6,6 +6,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInternal.h"
 
 namespace engine::ui {
 
@@ -40,6 +41,14 @@ Canvas* Graphic::canvas() const { return gameObject()->GetComponentInParent<Canv
 Color Graphic::EffectiveColor() const {
   float groupAlpha = ResolveGroups(*gameObject()).alpha;
   return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a * groupAlpha};
+}
+
+void Graphic::OnEnable() {
+  if (auto* input = dynamic_cast<LayoutInput*>(this)) detail::LayoutWatch::Join(*this, *input);
+}
+
+void Graphic::OnDisable() {
+  if (dynamic_cast<LayoutInput*>(this)) detail::LayoutWatch::Leave(*this);
 }
 
 void Graphic::PopulateMesh(UiMesh& mesh) const {
@@ -131,6 +140,14 @@ void Image::SetNativeSize() {
   if (!rt || s.x <= 0 || s.y <= 0) return;
   rt->SetSizeWithCurrentAnchors(Axis::Horizontal, s.x);
   rt->SetSizeWithCurrentAnchors(Axis::Vertical, s.y);
+}
+
+uint64_t Image::LayoutDigest() const {
+  Vector2 s = SpriteSize();
+  uint64_t h = 1469598103934665603ull;
+  detail::MixF(h, s.x);
+  detail::MixF(h, s.y);
+  return h;
 }
 
 LayoutSizes Image::GetLayoutSizes(Axis axis) {

@@ -65,6 +65,11 @@ class Graphic : public Component {
   // A quad over the rect in EffectiveColor; images and texts override.
   virtual void PopulateMesh(UiMesh& mesh) const;
 
+ protected:
+  // A graphic that reports layout sizes (texts, images) joins its canvas's layout inputs.
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   Color tint_ = Color::White();
 };
@@ -99,6 +104,7 @@ class Image : public Graphic, public LayoutSource {
 
   void PopulateMesh(UiMesh& mesh) const override;
   LayoutSizes GetLayoutSizes(Axis axis) override;
+  uint64_t LayoutDigest() const override;  // the sprite's size
 
  private:
   float fillAmount_ = 1;

@@ -15,8 +15,8 @@ namespace {
 
 int Index(Axis a) { return static_cast<int>(a); }
 
-void Mix(uint64_t& h, uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
-void MixF(uint64_t& h, float f) { Mix(h, std::bit_cast<uint32_t>(f)); }
+using detail::Mix;
+using detail::MixF;
 
 bool Ignored(const SceneObject& o) {
   bool ignored = false;
@@ -26,6 +26,18 @@ bool Ignored(const SceneObject& o) {
 }
 
 }  // namespace
+
+uint64_t LayoutElement::LayoutDigest() const {
+  uint64_t h = 1469598103934665603ull;
+  for (float v : {minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight})
+    MixF(h, v);
+  Mix(h, static_cast<uint64_t>(priority));
+  Mix(h, ignoreLayout ? 1 : 0);
+  return h;
+}
+
+void LayoutElement::OnEnable() { detail::LayoutWatch::Join(*this, *this); }
+void LayoutElement::OnDisable() { detail::LayoutWatch::Leave(*this); }
 
 LayoutSizes LayoutElement::GetLayoutSizes(Axis axis) {
   if (axis == Axis::Horizontal) return {minWidth, preferredWidth, flexibleWidth};
@@ -110,6 +122,17 @@ uint64_t LayoutGroup::Signature() {
   }
   return h;
 }
+
+void LayoutGroup::SetLayoutDirty() {
+  dirty_ = true;
+  detail::MarkCanvasDirty(transform());
+}
+
+void LayoutGroup::OnEnable() {
+  dirty_ = true;
+  detail::LayoutWatch::Join(*this, *this);
+}
+void LayoutGroup::OnDisable() { detail::LayoutWatch::Leave(*this); }
 
 bool LayoutGroup::NeedsRebuild() { return dirty_ || Signature() != signature_; }
 
@@ -359,6 +382,13 @@ void GridLayoutGroup::Arrange(RectTransform& self, const std::vector<RectTransfo
 }
 
 // ---- fitter ----------------------------------------------------------------------------------------
+
+uint64_t ContentSizeFitter::LayoutDigest() const {
+  return static_cast<uint64_t>(horizontalFit) * 3 + static_cast<uint64_t>(verticalFit);
+}
+
+void ContentSizeFitter::OnEnable() { detail::LayoutWatch::Join(*this, *this); }
+void ContentSizeFitter::OnDisable() { detail::LayoutWatch::Leave(*this); }
 
 void ContentSizeFitter::Apply() {
   RectTransform* self = detail::Find<RectTransform>(*gameObject());

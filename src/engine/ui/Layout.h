@@ -4,9 +4,13 @@
 // Layout groups place their active children that have a rect transform and no LayoutElement with
 // ignoreLayout. A child is anchored at the group's top-left corner and placed from there; the group
 // sets its size too on the axes it controls (the grid always does). A group is rebuilt in the layout
-// pass (see Canvas.h) when it is marked dirty (SetLayoutDirty, MarkLayoutForRebuild) or when its
-// settings, its size, its set of children or their sizes have changed since the last rebuild, so
-// changing a field needs no extra call. Between passes the children keep the places of the last one.
+// pass of its canvas (see Canvas.h) when it is marked dirty (SetLayoutDirty, MarkLayoutForRebuild) or
+// when its settings, its size, its set of children or their sizes have changed since the last
+// rebuild. Between passes the children keep the places of the last one.
+//
+// Every layout input (groups, layout elements, fitters, texts, images) tells its canvas when it comes
+// or goes, and the pass compares a digest of its plain fields every frame, so writing a field
+// (padding, preferredWidth, fontSize, a sprite) needs no extra call.
 //
 // Sizes an element reports (min, preferred, flexible per axis) come from its layout sources: a
 // LayoutElement (priority 1) overrides what a Text, an Image or a nested layout group (priority 0)
@@ -24,6 +28,26 @@ namespace engine::ui {
 
 class RectTransform;
 
+namespace detail {
+struct LayoutWatch;
+}
+
+// Something whose plain fields the layout depends on. A copy starts unwatched.
+class LayoutInput {
+ public:
+  LayoutInput() = default;
+  LayoutInput(const LayoutInput&) {}
+  LayoutInput& operator=(const LayoutInput&) { return *this; }
+  virtual ~LayoutInput() = default;
+  // A digest of those fields; when it changes the canvas is laid out again.
+  virtual uint64_t LayoutDigest() const { return 0; }
+
+ private:
+  friend struct detail::LayoutWatch;
+  uint64_t digest_ = 0;
+  bool watched_ = false;
+};
+
 struct LayoutSizes {
   float min = 0;
   float preferred = 0;
@@ -31,9 +55,8 @@ struct LayoutSizes {
 };
 
 // Implemented by components that know how big they would like to be.
-class LayoutSource {
+class LayoutSource : public LayoutInput {
  public:
-  virtual ~LayoutSource() = default;
   // Negative members are "not given".
   virtual LayoutSizes GetLayoutSizes(Axis axis) = 0;
   virtual int layoutPriority() const { return 0; }
@@ -49,6 +72,11 @@ class LayoutElement final : public Component, public LayoutSource {
 
   LayoutSizes GetLayoutSizes(Axis axis) override;
   int layoutPriority() const override { return priority; }
+  uint64_t LayoutDigest() const override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // The combined sizes of an element (its preferred is never below its min).
@@ -59,12 +87,15 @@ class LayoutGroup : public Component, public LayoutSource {
   RectOffset padding;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
 
-  void SetLayoutDirty() { dirty_ = true; }
+  void SetLayoutDirty();
   bool NeedsRebuild();
   // Places the children now.
   void Rebuild();
+  uint64_t LayoutDigest() const override { return SettingsHash(); }
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   std::vector<RectTransform*> LayoutChildren() const;
   // Offset from the start edge that aligns `required` units inside the padded space on `axis`.
   float StartOffset(const RectTransform& self, Axis axis, float required) const;
@@ -144,13 +175,18 @@ class GridLayoutGroup : public LayoutGroup {
 
 // Sizes its own element to the preferred (or min) size of its content on each axis it fits, in every
 // layout pass.
-class ContentSizeFitter final : public Component {
+class ContentSizeFitter final : public Component, public LayoutInput {
  public:
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
 
   void Apply();
+  uint64_t LayoutDigest() const override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine::ui

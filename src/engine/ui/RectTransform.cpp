@@ -112,8 +112,16 @@ void RectTransform::Reshape(const Vector2& min, const Vector2& max, const Vector
   pivot_ = pivot;
   sizeDelta_ = sizeDelta;
   WriteOut(ps, pp);
-  if (sizeOrPivot) SyncChildren();
+  if (sizeOrPivot) {
+    SyncChildren();
+    detail::MarkCanvasDirty(transform());  // sizes are what layouts read; a move alone changes none
+  }
 }
+
+void RectTransform::OnEnable() { detail::MarkCanvasDirty(transform()); }
+void RectTransform::OnDisable() { detail::MarkCanvasDirty(transform()); }
+void RectTransform::OnTransformParentChanged() { detail::MarkCanvasDirty(transform()); }
+void RectTransform::OnTransformChildrenChanged() { detail::MarkCanvasDirty(transform()); }
 
 void RectTransform::SetAnchorMin(const Vector2& v) { Reshape(v, anchorMax_, pivot_, sizeDelta_); }
 void RectTransform::SetAnchorMax(const Vector2& v) { Reshape(anchorMin_, v, pivot_, sizeDelta_); }

@@ -77,6 +77,13 @@ class RectTransform final : public Component {
   // Sync of this element and every rect above it, outermost first.
   void SyncChain() const;
 
+ protected:
+  // Each tells the canvas its tree changed.
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnTransformParentChanged() override;
+  void OnTransformChildrenChanged() override;
+
  private:
   Vector2 AnchorReference(const Vector2& parentSize, const Vector2& parentPivot) const;
   void ParentFrame(Vector2& size, Vector2& pivot) const;

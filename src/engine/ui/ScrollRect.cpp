@@ -149,21 +149,20 @@ void ScrollRect::OnDisable() {
 }
 
 void ScrollRect::ConnectScrollbars() {
-  Handle<ScrollRect> me(this);
   if (hConnected_.get() != horizontalScrollbar.get()) {
     if (Scrollbar* old = hConnected_.get()) old->onValueChanged.RemoveListener(hListener_);
     hConnected_ = horizontalScrollbar;
     if (Scrollbar* s = horizontalScrollbar.get())
-      hListener_ = s->onValueChanged.AddListener([me](float v) {
-        if (me && !me->updatingScrollbars_) me->SetNormalized(v, 0);
+      hListener_ = s->onValueChanged.AddListener(*this, [](ScrollRect& me, float v) {
+        if (!me.updatingScrollbars_) me.SetNormalized(v, 0);
       });
   }
   if (vConnected_.get() != verticalScrollbar.get()) {
     if (Scrollbar* old = vConnected_.get()) old->onValueChanged.RemoveListener(vListener_);
     vConnected_ = verticalScrollbar;
     if (Scrollbar* s = verticalScrollbar.get())
-      vListener_ = s->onValueChanged.AddListener([me](float v) {
-        if (me && !me->updatingScrollbars_) me->SetNormalized(v, 1);
+      vListener_ = s->onValueChanged.AddListener(*this, [](ScrollRect& me, float v) {
+        if (!me.updatingScrollbars_) me.SetNormalized(v, 1);
       });
   }
 }

@@ -10,6 +10,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInternal.h"
 
 namespace engine::ui {
 
@@ -467,6 +468,14 @@ float Text::preferredHeight() const {
     sizes_.hasHeight = true;
   }
   return sizes_.height;
+}
+
+uint64_t Text::LayoutDigest() const {
+  uint64_t h = std::hash<std::string>{}(font);
+  detail::MixF(h, fontSize);
+  detail::MixF(h, lineSpacing);
+  detail::Mix(h, static_cast<uint64_t>(horizontalOverflow) * 2 + (richText ? 1 : 0));
+  return h;
 }
 
 LayoutSizes Text::GetLayoutSizes(Axis axis) {

@@ -111,6 +111,7 @@ class Text : public Graphic, public TextTarget, public PointerHandler, public La
   float preferredWidth() const;
   float preferredHeight() const;  // wrapped at the present width
   LayoutSizes GetLayoutSizes(Axis axis) override;
+  uint64_t LayoutDigest() const override;  // the style its sizes depend on; SetText marks the text
 
   void PopulateMesh(UiMesh& mesh) const override {}  // glyphs are the back end's
 

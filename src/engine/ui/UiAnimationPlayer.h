@@ -1,4 +1,4 @@
-// A small player of named 2D UI animations, driven by tracks like a skeletal UI animation's state.
+// A small player of named 2D UI animations on tracks, so several can run at once on one tree.
 //
 // An animation is a set of curves, each keyframing one property of one child element, named by its
 // path below the player's object ("" is the object itself, "left/arm" a grandchild):

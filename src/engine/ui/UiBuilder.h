@@ -1,6 +1,7 @@
 // Builders for common UI trees, for scene builders and tests. Each makes the objects with their rect
-// transforms and components wired as a player would expect, and returns the main component; the
-// pieces are named so they can be found ("Label", "Viewport", "Content", ...).
+// transforms and components wired to work at once (a button's label passes clicks to it, a scroll
+// view's content sits in its viewport), and returns the main component; the pieces are named so they
+// can be found ("Label", "Viewport", "Content", ...).
 //
 //   auto* canvas = ui::CreateCanvas(rt, "CanvasStart");
 //   auto* root = canvas->gameObject()->GetComponent<ui::RectTransform>();

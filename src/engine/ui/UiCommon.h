@@ -7,13 +7,16 @@
 // Rectangles of rect transforms are in canvas units, which the canvas scales to pixels.
 #pragma once
 
-#include "engine/TextAnchor.h"
 #include <algorithm>
+#include <concepts>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/TextAnchor.h"
 
 namespace engine {
 
@@ -56,9 +59,20 @@ float VerticalFraction(TextAnchor a);
 
 enum class Axis { Horizontal = 0, Vertical = 1 };
 
-// A listener list. Listeners run in the order they were added; one added or removed while the list
-// runs takes effect from the next Invoke. A copy of a component starts with no listeners, so a copied
-// button never calls into the object it was copied from: wire copies after Instantiate.
+// A listener list. Every listener has an owner, an object or a component (most often the one that
+// adds it): once the owner is destroyed its listeners are dropped without being called, so a
+// listener never reaches into a destroyed object. Hand the owner to the listener rather than
+// capturing `this`, and hold anything else it uses by handle:
+//
+//   buy->onClick.AddListener(*this, [](ShopScreen& shop) { shop.Buy(); });
+//   Handle<Text> label(priceLabel);
+//   slider->onValueChanged.AddListener(*this, [label](float v) {
+//     if (label) label->SetText(std::to_string(v));
+//   });
+//
+// Listeners run in the order they were added; one added or removed while the list runs takes effect
+// from the next Invoke. A copy of a component starts with no listeners, so a copied button never
+// calls into the object it was copied from: wire copies after Instantiate.
 template <class... Args>
 class Event {
  public:
@@ -67,23 +81,42 @@ class Event {
   Event(const Event&) {}
   Event& operator=(const Event&) { return *this; }
 
-  int AddListener(Listener listener) {
-    listeners_.emplace_back(nextId_, std::move(listener));
+  int AddListener(const Object& owner, Listener listener) {
+    std::erase_if(listeners_, [](const Entry& e) { return !e.owner->target; });
+    listeners_.push_back({nextId_, owner.anchor(), std::move(listener)});
     return nextId_++;
   }
+  // The listener is given its owner first, then the event's arguments.
+  template <class T, class F>
+  requires std::derived_from<T, Object> && std::invocable<F&, T&, Args...>
+  int AddListener(T& owner, F listener) {
+    T* self = &owner;  // only called while the owner lives
+    return AddListener(static_cast<const Object&>(owner),
+                       Listener([self, listener](Args... args) mutable { listener(*self, args...); }));
+  }
   void RemoveListener(int id) {
-    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
   }
   void RemoveAllListeners() { listeners_.clear(); }
-  int listenerCount() const { return static_cast<int>(listeners_.size()); }
-  void Invoke(Args... args) const {
+  // Listeners whose owner lives.
+  int listenerCount() const {
+    return static_cast<int>(
+        std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return e.owner->target; }));
+  }
+  void Invoke(Args... args) {
+    std::erase_if(listeners_, [](const Entry& e) { return !e.owner->target; });
     auto copy = listeners_;
-    for (auto& [id, fn] : copy)
-      if (fn) fn(args...);
+    for (const Entry& e : copy)
+      if (e.owner->target && e.fn) e.fn(args...);
   }
 
  private:
-  std::vector<std::pair<int, Listener>> listeners_;
+  struct Entry {
+    int id;
+    std::shared_ptr<detail::Anchor> owner;
+    Listener fn;
+  };
+  std::vector<Entry> listeners_;
   int nextId_ = 1;
 };
 

@@ -476,7 +476,6 @@ void GlRenderer::Render(Runtime& runtime, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
 
-  ui::Canvas::UpdateCanvases(runtime);
   std::vector<ui::UiDrawItem> ui = ui::CollectDrawList(runtime);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
