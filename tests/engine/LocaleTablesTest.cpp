@@ -500,6 +500,9 @@ TEST(LocaleTables, EveryLocaleTranslatesEveryKeyToFitItsBox) {
   std::set<std::string> checked;
   for (const auto& locale : (*index)["locales"]) {
     const std::string code = locale.value("code", "");
+    // The language screen's buttons show each language's own name.
+    for (const std::string& p : TextProblems(Box::Short, locale.value("name", "")))
+      problems.push_back("locales.json: the name of '" + code + "' " + p);
     if (code == "en") continue;
     const Table table = ReadTable(Packaged(code + ".json"), problems);
     for (const std::string& p : CheckTable(code, list, english, table)) problems.push_back(p);
