@@ -529,3 +529,24 @@ TEST(LocaleTables, EveryLocaleLoadsWithoutWarningsAndAnswersEveryKey) {
   }
   EXPECT_EQ(log.Count(LogLevel::Warning, "Localization"), 0);
 }
+
+TEST(LocaleTables, EveryStyleButTheTitlesHasANameAndEveryNameAStyle) {
+  std::vector<std::string> problems;
+  const Table english = ReadTable(Packaged("en.json"), problems);
+  auto styles = ReadJsonFile(std::filesystem::path(RUNWAY_CONTENT_DIR) / "styles" / "styles.json");
+  ASSERT_TRUE(styles && styles->contains("styleList"));
+  const std::string prefix = "key_style_name_";
+  std::set<std::string> named;
+  for (const auto& style : (*styles)["styleList"]) {
+    if (style.value("type", "") == "Title") continue;
+    const std::string key = prefix + style.value("name", "");
+    named.insert(key);
+    EXPECT_TRUE(english.count(key)) << "style " << style.value("styleId", -1) << " has no '" << key << "'";
+  }
+  for (const auto& [key, text] : english) {
+    if (key.rfind(prefix, 0) == 0) {
+      EXPECT_TRUE(named.count(key)) << "'" << key << "' names no style";
+    }
+  }
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
