@@ -58,16 +58,6 @@ std::vector<std::string> Codes(const Localization& loc) {
   return out;
 }
 
-// The keys the game's screens and messages look up.
-std::vector<std::string> GameKeys() {
-  std::vector<std::string> keys = {"key_theme",   "msg_reward",     "msg_no_internet",      "msg_next_up",
-                                   "msg_time_up", "msg_hair_salon", "msg_camera_controller"};
-  for (const char* theme : {"Modern", "School", "Universe", "Ancient", "Summer", "Sport", "Holiday", "Beach"})
-    keys.push_back(std::string("key_theme_") + theme);
-  for (int step : {1, 3, 4, 5, 6, 7}) keys.push_back("ct_chat_content_" + std::to_string(step));
-  return keys;
-}
-
 const char* kTwoLocales =
     R"({"locales": [{"code": "en", "name": "English"}, {"code": "vi", "name": "Tiếng Việt"}]})";
 
@@ -137,34 +127,7 @@ TEST(LocalizationContent, LooksUpEachLocalesOwnStrings) {
   }
 }
 
-TEST(LocalizationContent, EveryTableHasEveryKeyTheGameUses) {
-  const std::filesystem::path dir = std::filesystem::path(RUNWAY_CONTENT_DIR) / "locales";
-  auto english = ReadJsonFile(dir / "en.json");
-  ASSERT_TRUE(english && english->is_object());
-  std::set<std::string> englishKeys;
-  for (const auto& [k, v] : english->items()) englishKeys.insert(k);
-  for (const std::string& key : GameKeys()) EXPECT_TRUE(englishKeys.count(key)) << key;
-
-  Runtime rt(1);
-  Localization& loc = rt.Extension<Localization>();
-  ASSERT_TRUE(Initialize(rt));
-  TestLogSink log;
-  for (const Locale& l : loc.AvailableLocales()) {
-    SCOPED_TRACE(l.code);
-    std::string error;
-    auto table = ReadJsonFile(dir / (l.code + ".json"), &error);
-    ASSERT_TRUE(table && table->is_object()) << error;
-    std::set<std::string> keys;
-    for (const auto& [k, v] : table->items()) {
-      keys.insert(k);
-      EXPECT_TRUE(v.is_string() && !v.get<std::string>().empty()) << k;
-    }
-    EXPECT_EQ(keys, englishKeys) << "every locale translates the same keys";
-    loc.SetSelectedLocale(l.code);
-    for (const std::string& key : englishKeys) EXPECT_NE(loc.GetString(key), key) << key;
-  }
-  EXPECT_EQ(log.Count(LogLevel::Warning, "Localization"), 0);
-}
+// The tables' keys, texts and fit are checked in LocaleTablesTest.cpp.
 
 // ---- look-up and selection ---------------------------------------------------------------------------
 
