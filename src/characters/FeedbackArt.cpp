@@ -31,8 +31,8 @@ float StarDistance(float x, float y, float r) {
   engine::Vector2 w{p.x - tip.x, p.y - tip.y};
   float t = std::clamp((w.x * e.x + w.y * e.y) / (e.x * e.x + e.y * e.y), 0.0f, 1.0f);
   float dist = std::hypot(w.x - e.x * t, w.y - e.y * t);
-  float side = e.x * w.y - e.y * w.x;  // positive: the point is on the centre's side of the edge
-  return side > 0 ? -dist : dist;
+  float outside = e.x * w.y - e.y * w.x;  // positive: beyond the edge, away from the centre
+  return outside > 0 ? dist : -dist;
 }
 
 // Distance to an arc of the circle (cx, cy, r) between the angles a0 and a1 (radians from +x), of
@@ -72,8 +72,8 @@ engine::Color Pixel(FeedbackArt art, float x, float y) {
       return px;
     }
     case FeedbackArt::Star: {
-      Blend(px, {0.85f, 0.50f, 0.05f, 1}, Cover(StarDistance(x - c, y - c - 4, 62)));
-      Blend(px, {1.00f, 0.84f, 0.20f, 1}, Cover(StarDistance(x - c, y - c - 4, 52)));
+      Blend(px, {0.85f, 0.50f, 0.05f, 1}, Cover(StarDistance(x - c, y - c + 2, 62)));
+      Blend(px, {1.00f, 0.84f, 0.20f, 1}, Cover(StarDistance(x - c, y - c + 2, 52)));
       Blend(px, {1.00f, 0.95f, 0.60f, 1}, Cover(Circle(x, y, c - 10, c + 14, 8)));
       return px;
     }

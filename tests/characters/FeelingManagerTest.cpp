@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "characters/FeedbackArt.h"
 #include "characters/FeelingManager.h"
 #include "core/SimplePool.h"
 #include "engine/Audio.h"
@@ -256,4 +257,17 @@ TEST_F(Feeling, EmojiStopComingWhenTheManagerGoesInactive) {
   Seconds(1.5f);
   // Those already up finish their rise; no more come.
   EXPECT_EQ(SimplePool::FreeCount(*fm->emo) + Flying("emo"), shown);
+}
+
+TEST(FeedbackArt, EveryImageIsOpaqueAtItsHeartAndClearInItsCorners) {
+  for (int i = 0; i <= static_cast<int>(FeedbackArt::Sad3); ++i) {
+    SCOPED_TRACE(i);
+    auto sprite = DrawFeedbackArt(static_cast<FeedbackArt>(i));
+    const Texture& t = *sprite->texture;
+    ASSERT_EQ(t.rgba.size(), static_cast<size_t>(t.width * t.height * 4));
+    auto alpha = [&](int x, int y) { return t.rgba[(static_cast<size_t>(y) * t.width + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(t.width / 2, t.height / 2 - 4), 255);
+    for (auto [x, y] : {std::pair{0, 0}, {t.width - 1, 0}, {0, t.height - 1}, {t.width - 1, t.height - 1}})
+      EXPECT_EQ(alpha(x, y), 0);
+  }
 }
