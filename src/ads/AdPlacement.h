@@ -27,16 +27,16 @@ inline constexpr const char* kYesPodium = "click_yes_podium";
 inline constexpr const char* kSelectLocalization = "select_localization";
 
 // Rewarded ads.
-inline constexpr const char* kUnlockItem = "unlock_item";                          // inventory unlock
-inline constexpr const char* kGetRewardedItem = "get_RW_item";                     // shelf item
-inline constexpr const char* kCustomReward = "custom_click_ads_reward";            // customize style
-inline constexpr const char* kDailyReward = "dailyRW_ad_click";                    // daily reward
-inline constexpr const char* kOnlineReward = "onlineRW_ad_click";                  // online reward
-inline constexpr const char* kEventItem = "event_rw_item";                         // event items
-inline constexpr const char* kOfferItem = "offer_item_rw_click";                   // item offer
-inline constexpr const char* kOfferGold = "offer_gold_rw_click";                   // gold offer
-inline constexpr const char* kSuggestReward = "suggestRW_click_ads_reward";        // suggestion popup
-inline constexpr const char* kBonusCoin = "bonus_coin";                            // end-screen bonus
-inline constexpr const char* kSwitchTheme = "click_switch_theme";                  // theme re-roll
+inline constexpr const char* kUnlockItem = "unlock_item";                    // inventory unlock
+inline constexpr const char* kGetRewardedItem = "get_RW_item";               // shelf item
+inline constexpr const char* kCustomReward = "custom_click_ads_reward";      // customize style
+inline constexpr const char* kDailyReward = "dailyRW_ad_click";              // daily reward
+inline constexpr const char* kOnlineReward = "onlineRW_ad_click";            // online reward
+inline constexpr const char* kEventItem = "event_rw_item";                   // event items
+inline constexpr const char* kOfferItem = "offer_item_rw_click";             // item offer
+inline constexpr const char* kOfferGold = "offer_gold_rw_click";             // gold offer
+inline constexpr const char* kSuggestReward = "suggestRW_click_ads_reward";  // suggestion popup
+inline constexpr const char* kBonusCoin = "bonus_coin";                      // end-screen bonus
+inline constexpr const char* kSwitchTheme = "click_switch_theme";            // theme re-roll
 
 }  // namespace AdPlacement

@@ -3,7 +3,8 @@
 // formats, and the list of listeners told when a rewarded show finds no ad. The ads manager
 // implements it; until one registers for a runtime, NoAdsService (below) answers for it.
 //
-//   Vemko::Ads::AdsFor(runtime()).onRewardedAdNotAvailable.AddListener(*this, [](Screen& s, const std::string&) {
+//   Vemko::Ads::AdsFor(runtime()).onRewardedAdNotAvailable.AddListener(*this, [](Screen& s, const
+//   std::string&) {
 //     s.ShowNoInternet();
 //   });
 //
@@ -41,8 +42,8 @@ class AdsService {
                               std::function<void()> successAction, std::function<void()> preShowAction) = 0;
   virtual void ShowBanner(const std::string& adUnitId, bool isShow, bool isCollapsible) = 0;
   virtual void ShowMRec(const std::string& adUnitId, bool isShow) = 0;
-  virtual void ShowNativeAd(NativeAdView* adView, const std::string& nativeAdUnitId, std::function<void()> onLoaded,
-                            std::function<void()> onLoadFailed) = 0;
+  virtual void ShowNativeAd(NativeAdView* adView, const std::string& nativeAdUnitId,
+                            std::function<void()> onLoaded, std::function<void()> onLoadFailed) = 0;
   virtual double GameClock() const = 0;
 
   void SetTimeToUnlockInterAd(double time) { timeToUnlockInterAd_ = time; }

@@ -34,12 +34,13 @@ bool LongAdController::ShowRewardedAd(const std::string& placement, std::functio
                                       std::function<void()> preShowAction) {
   Vemko::Ads::AdsService& ads = Ads();
   if (ads.IsRewardedAdReady(DefaultRewardedAdUnitId))
-    return ads.ShowRewardedAd(placement, DefaultRewardedAdUnitId, std::move(successAction), std::move(preShowAction));
+    return ads.ShowRewardedAd(placement, DefaultRewardedAdUnitId, std::move(successAction),
+                              std::move(preShowAction));
   if (openCanvas) {
     openCanvas(CanvasID::CanvasNoVideo);
   } else {
-    engine::Log::Warning("LongAdController:ShowRewardedAd: no screen manager to open CanvasNoVideo (" + placement +
-                         ")");
+    engine::Log::Warning("LongAdController:ShowRewardedAd: no screen manager to open CanvasNoVideo (" +
+                         placement + ")");
   }
   return false;
 }

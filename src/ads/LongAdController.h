@@ -33,7 +33,7 @@ class LongAdController : public Vemko::Utilities::SingletonComponent<LongAdContr
   std::string DefaultMRecAdUnitId = "runway-android-mrec";
   std::string DefaultNativeAdUnitId = "runway-android-native";
   std::string DefaultRewardedAdUnitId = "runway-android-rewarded";
-  std::string IN_Image = "runway-admob-inter";                 // the AdMob interstitial
+  std::string IN_Image = "runway-admob-inter";  // the AdMob interstitial
   std::string AdmobBannerAdUnitId = "runway-admob-banner";
 
   // Opens a screen by id: the screen manager's OpenCanvas, joined by the game scene. Unset, the

@@ -17,15 +17,16 @@ bool NoAdsService::IsInterAdReady(const std::string&) { return false; }
 
 bool NoAdsService::CheckInterAvailable(const std::string&) { return false; }
 
-bool NoAdsService::ShowInterAd(const std::string& placement, const std::string& adUnitId, std::function<void()>) {
+bool NoAdsService::ShowInterAd(const std::string& placement, const std::string& adUnitId,
+                               std::function<void()>) {
   engine::Log::Info("NoAdsService:ShowInterAd: " + Quoted(adUnitId) + " not ready (" + placement + ")");
   return false;
 }
 
 bool NoAdsService::IsRewardedAdReady(const std::string&) { return false; }
 
-bool NoAdsService::ShowRewardedAd(const std::string& placement, const std::string& adUnitId, std::function<void()>,
-                                  std::function<void()>) {
+bool NoAdsService::ShowRewardedAd(const std::string& placement, const std::string& adUnitId,
+                                  std::function<void()>, std::function<void()>) {
   engine::Log::Info("NoAdsService:ShowRewardedAd: " + Quoted(adUnitId) + " not ready (" + placement + ")");
   onRewardedAdNotAvailable.Invoke(adUnitId);
   return false;

@@ -29,8 +29,8 @@ class NoAdsService final : public AdsService {
   bool ShowInterAd(const std::string& placement, const std::string& adUnitId,
                    std::function<void()> preShowAction) override;
   bool IsRewardedAdReady(const std::string& adUnitId) override;
-  bool ShowRewardedAd(const std::string& placement, const std::string& adUnitId, std::function<void()> successAction,
-                      std::function<void()> preShowAction) override;
+  bool ShowRewardedAd(const std::string& placement, const std::string& adUnitId,
+                      std::function<void()> successAction, std::function<void()> preShowAction) override;
   void ShowBanner(const std::string& adUnitId, bool isShow, bool isCollapsible) override;
   void ShowMRec(const std::string& adUnitId, bool isShow) override;
   void ShowNativeAd(NativeAdView* adView, const std::string& nativeAdUnitId, std::function<void()> onLoaded,

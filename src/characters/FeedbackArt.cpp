@@ -40,7 +40,9 @@ float StarDistance(float x, float y, float r) {
 float Arc(float x, float y, float cx, float cy, float r, float a0, float a1, float half) {
   float a = std::atan2(y - cy, x - cx);
   if (a >= a0 && a <= a1) return std::fabs(std::hypot(x - cx, y - cy) - r) - half;
-  auto end = [&](float t) { return std::hypot(x - (cx + r * std::cos(t)), y - (cy + r * std::sin(t))) - half; };
+  auto end = [&](float t) {
+    return std::hypot(x - (cx + r * std::cos(t)), y - (cy + r * std::sin(t))) - half;
+  };
   return std::min(end(a0), end(a1));
 }
 

@@ -53,23 +53,26 @@ void FeelingManager::FillUnsetAssets() {
     SoundInfor& info;
     const char* name;
   };
-  for (Slot s : {Slot{clickSound, "clickSound"}, Slot{bgSound, "bgSound"}, Slot{circleSound, "circleSound"},
-                 Slot{timeUpSound, "timeUpSound"}, Slot{photoSound, "photoSound"}, Slot{voteSound, "voteSound"},
-                 Slot{drumSound, "drumSound"}, Slot{clapSoundWin, "clapSoundWin"},
-                 Slot{addGoldSound, "addGoldSound"}, Slot{wearFailSound, "wearFailSound"},
-                 Slot{rate13Sound, "rate13Sound"}, Slot{rate45Sound, "rate45Sound"}}) {
+  for (Slot s :
+       {Slot{clickSound, "clickSound"}, Slot{bgSound, "bgSound"}, Slot{circleSound, "circleSound"},
+        Slot{timeUpSound, "timeUpSound"}, Slot{photoSound, "photoSound"}, Slot{voteSound, "voteSound"},
+        Slot{drumSound, "drumSound"}, Slot{clapSoundWin, "clapSoundWin"}, Slot{addGoldSound, "addGoldSound"},
+        Slot{wearFailSound, "wearFailSound"}, Slot{rate13Sound, "rate13Sound"},
+        Slot{rate45Sound, "rate45Sound"}}) {
     if (!s.info.clip) s.info.clip = engine::SoundClips::Get(s.name);
   }
   std::shared_ptr<engine::Sprite>* faces[] = {&fun1, &fun2, &fun3, &sad1, &sad2, &sad3};
   for (int i = 0; i < 6; ++i)
-    if (!*faces[i]) *faces[i] = DrawFeedbackArt(static_cast<FeedbackArt>(static_cast<int>(FeedbackArt::Fun1) + i));
+    if (!*faces[i])
+      *faces[i] = DrawFeedbackArt(static_cast<FeedbackArt>(static_cast<int>(FeedbackArt::Fun1) + i));
 
   engine::Runtime& rt = runtime();
   if (!gold) gold = MakeImageTemplate(rt, "gold", DrawFeedbackArt(FeedbackArt::Coin), {72, 72});
   if (!star) star = MakeImageTemplate(rt, "star", DrawFeedbackArt(FeedbackArt::Star), {96, 96});
   if (!emo) emo = MakeImageTemplate(rt, "emo", fun1, {120, 120});
   if (!efxHolder) {
-    ui::Canvas* canvas = ui::CreateCanvas(rt, "EfxCanvas", ui::RenderMode::ScreenSpaceOverlay, kEffectsSortingOrder);
+    ui::Canvas* canvas =
+        ui::CreateCanvas(rt, "EfxCanvas", ui::RenderMode::ScreenSpaceOverlay, kEffectsSortingOrder);
     efxHolder = ui::CreateRect("efxHolder", *ui::CanvasRect(*canvas),
                                {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}});
   }
@@ -104,7 +107,8 @@ void FeelingManager::StopBgMusic() {
   if (BackgroundSound) BackgroundSound->Stop();
 }
 
-engine::SceneObject* FeelingManager::SpawnFx(const engine::SceneObject& original, const Vector3& at, float scale) {
+engine::SceneObject* FeelingManager::SpawnFx(const engine::SceneObject& original, const Vector3& at,
+                                             float scale) {
   engine::SceneObject* o = SimplePool::Spawn(original, at, engine::math::Identity());
   o->transform().SetParent(&efxHolder->transform());
   o->transform().SetLocalScale({scale, scale, scale});
@@ -176,7 +180,9 @@ engine::Task FeelingManager::ie_ShowEmotionFx(Vector3 from, bool isFun) {
     auto* image = e->GetComponent<ui::Image>();
     float r = runtime().random.Value();
     if (image) {
-      image->sprite = r < 0.33f ? (isFun ? fun1 : sad1) : r < 0.66f ? (isFun ? fun2 : sad2) : (isFun ? fun3 : sad3);
+      image->sprite = r < 0.33f   ? (isFun ? fun1 : sad1)
+                      : r < 0.66f ? (isFun ? fun2 : sad2)
+                                  : (isFun ? fun3 : sad3);
       image->color.a = 1;
     }
     e->transform().SetPosition({from.x + runtime().random.Range(-1.0f, 1.0f), from.y, from.z});

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "ads/AdPlacement.h"
 #include "ads/AdsService.h"
@@ -14,9 +14,9 @@
 #include "services/ServiceRuntime.h"
 
 using namespace engine;
+using testing::ElementsAre;
 using Vemko::Ads::AdsFor;
 using Vemko::Ads::NoAdsService;
-using testing::ElementsAre;
 namespace fs = std::filesystem;
 
 namespace {
@@ -85,7 +85,8 @@ struct Ads : testing::Test {
 
 TEST_F(Ads, WithNoAdReadyARewardedRequestAnswersFalseOpensTheNoVideoNoticeAndNeverRewards) {
   int rewarded = 0, preShown = 0;
-  EXPECT_FALSE(ads->ShowRewardedAd(AdPlacement::kBonusCoin, [&] { ++rewarded; }, [&] { ++preShown; }));
+  EXPECT_FALSE(ads->ShowRewardedAd(
+      AdPlacement::kBonusCoin, [&] { ++rewarded; }, [&] { ++preShown; }));
   EXPECT_THAT(opened, ElementsAre(CanvasID::CanvasNoVideo));
   Frames(120);
   EXPECT_EQ(rewarded, 0);
@@ -123,7 +124,8 @@ TEST_F(Ads, WithNoAdsManagerInterstitialsAreRefusedAndBannerAndMrecRequestsAreRe
                                              R{F::Banner, ads->AdmobBannerAdUnitId, false, false}));
 
   int loaded = 0, failed = 0;
-  ads->LoadNativeAd(nullptr, [&] { ++loaded; }, [&] { ++failed; });
+  ads->LoadNativeAd(
+      nullptr, [&] { ++loaded; }, [&] { ++failed; });
   EXPECT_EQ(loaded, 0);
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(none().requests().back(), (R{F::Native, ads->DefaultNativeAdUnitId, true, false}));
@@ -138,13 +140,28 @@ TEST_F(Ads, BannerAndMrecFollowTheirSwitches) {
   };
   using F = NoAdsService::Format;
   const Case cases[] = {
-      {"collapsible asked, collapsible off: a normal banner", true, false, true,
-       [](LongAdController& a) { a.ShowBannerAd(true, true); }, {{F::Banner, "", true, false}}},
-      {"collapsible asked and on", true, true, true, [](LongAdController& a) { a.ShowBannerAd(true, true); },
+      {"collapsible asked, collapsible off: a normal banner",
+       true,
+       false,
+       true,
+       [](LongAdController& a) { a.ShowBannerAd(true, true); },
+       {{F::Banner, "", true, false}}},
+      {"collapsible asked and on",
+       true,
+       true,
+       true,
+       [](LongAdController& a) { a.ShowBannerAd(true, true); },
        {{F::Banner, "", true, true}}},
-      {"banners off: a show request hides", false, true, true,
-       [](LongAdController& a) { a.ShowBannerAd(true, false); }, {{F::Banner, "", false, false}}},
-      {"mrec off: a hide request is dropped too", true, true, false,
+      {"banners off: a show request hides",
+       false,
+       true,
+       true,
+       [](LongAdController& a) { a.ShowBannerAd(true, false); },
+       {{F::Banner, "", false, false}}},
+      {"mrec off: a hide request is dropped too",
+       true,
+       true,
+       false,
        [](LongAdController& a) {
          a.ShowMRECAd(true);
          a.ShowMRECAd(false);
@@ -183,10 +200,8 @@ TEST_F(Ads, InterstitialsNeedTheSwitchThePassedWindowAndALoadedAd) {
     bool shown;
   };
   const Case cases[] = {
-      {"all clear", true, 121, true, true},
-      {"switched off", false, 121, true, false},
-      {"inside the window", true, 119, true, false},
-      {"exactly at the unlock second", true, 120, true, false},
+      {"all clear", true, 121, true, true},          {"switched off", false, 121, true, false},
+      {"inside the window", true, 119, true, false}, {"exactly at the unlock second", true, 120, true, false},
       {"no ad loaded", true, 121, false, false},
   };
   for (const Case& c : cases) {
@@ -198,9 +213,9 @@ TEST_F(Ads, InterstitialsNeedTheSwitchThePassedWindowAndALoadedAd) {
     ads->SetCustomTimeInterAd(20);
     ready.clock = c.clock;
     EXPECT_EQ(ads->ShowInterAd(AdPlacement::kCloseInventory), c.shown);
-    EXPECT_THAT(ready.shows, c.shown ? std::vector<std::string>{"inter click_close_inventory " +
-                                                                 ads->DefaultInterAdUnitId}
-                                     : std::vector<std::string>{});
+    EXPECT_THAT(ready.shows,
+                c.shown ? std::vector<std::string>{"inter click_close_inventory " + ads->DefaultInterAdUnitId}
+                        : std::vector<std::string>{});
   }
 
   // The AdMob unit skips the switch and the window.
@@ -264,7 +279,8 @@ TEST_F(Ads, UnavailableRewardedListenersHaveOwnersAndCanBeRemoved) {
   auto& list = none().onRewardedAdNotAvailable;
   list.AddListener(*keeps, [&](Listener&, const std::string& unit) { heard.push_back("player " + unit); });
   list.AddListener(*goes, [&](Listener&, const std::string& unit) { heard.push_back("end " + unit); });
-  int id = list.AddListener(*leaves, [&](Listener&, const std::string& unit) { heard.push_back("shop " + unit); });
+  int id =
+      list.AddListener(*leaves, [&](Listener&, const std::string& unit) { heard.push_back("shop " + unit); });
   EXPECT_EQ(list.listenerCount(), 3);
 
   EXPECT_FALSE(none().ShowRewardedAd(AdPlacement::kBonusCoin, "unit-a", [] { FAIL(); }, {}));

@@ -66,7 +66,8 @@ TEST(FeelingManagerWake, FillsTheUnsetClipsAndMakesBothSourcesButKeepsWhatTheSce
   EXPECT_EQ(mine->SoundOne->group, AudioGroup::Sound);
   EXPECT_FALSE(mine->BackgroundSound->isPlaying());
   EXPECT_TRUE(mine->gold && mine->star && mine->emo && mine->efxHolder);
-  for (auto* s : {&mine->fun1, &mine->fun2, &mine->fun3, &mine->sad1, &mine->sad2, &mine->sad3}) ASSERT_TRUE(*s);
+  for (auto* s : {&mine->fun1, &mine->fun2, &mine->fun3, &mine->sad1, &mine->sad2, &mine->sad3})
+    ASSERT_TRUE(*s);
   EXPECT_NE(mine->fun1->texture->rgba, mine->sad1->texture->rgba);
 }
 
