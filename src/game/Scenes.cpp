@@ -7,6 +7,7 @@
 #include "catalogue/StyleLoading.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
+#include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
@@ -76,6 +77,7 @@ void BuildGame(engine::Runtime& rt) {
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
+  rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
 }
 
 }  // namespace

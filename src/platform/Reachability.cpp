@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/Log.h"
+#include "platform/ServiceClock.h"
 
 namespace platform {
 namespace {
@@ -76,13 +77,40 @@ Reachability& Reachability::Instance() {
   return instance;
 }
 
+bool Reachability::InDropLocked(double serviceTime) const {
+  for (const NetworkDrop& drop : drops_) {
+    if (serviceTime >= drop.at && serviceTime < drop.at + drop.duration) return true;
+  }
+  return false;
+}
+
 NetworkReachability Reachability::CurrentReachability() const {
   {
     std::lock_guard lock(mutex_);
     if (forcedOffline_) return NetworkReachability::NotReachable;
+    // The clock's lock is never held while this one is taken, so the order is safe.
+    if (!drops_.empty() && InDropLocked(ServiceClock::Instance().Now())) return NetworkReachability::NotReachable;
     if (forced_) return *forced_;
   }
   return ReachabilityFromInterfaces(ListNetworkInterfaces());
+}
+
+bool Reachability::IsCutOff(double serviceTime) const {
+  std::lock_guard lock(mutex_);
+  return forcedOffline_ || InDropLocked(serviceTime);
+}
+
+void Reachability::Configure(const NetworkSettings& settings) {
+  std::lock_guard lock(mutex_);
+  forced_ = settings.reachability;
+  drops_ = settings.drops;
+}
+
+void Reachability::Reset() {
+  std::lock_guard lock(mutex_);
+  forcedOffline_ = false;
+  forced_.reset();
+  drops_.clear();
 }
 
 void Reachability::SetForcedOffline(bool offline) {

@@ -92,6 +92,38 @@ firebase::ScheduledMessage Message(const json& value, const std::string& key) {
   return scheduled;
 }
 
+std::optional<NetworkReachability> ReachabilityFromName(const std::string& name, bool* known) {
+  *known = true;
+  if (name == "interfaces") return std::nullopt;
+  for (NetworkReachability value : {NetworkReachability::NotReachable, NetworkReachability::ReachableViaCarrierDataNetwork,
+                                    NetworkReachability::ReachableViaLocalAreaNetwork}) {
+    if (name == ToString(value)) return value;
+  }
+  *known = false;
+  return std::nullopt;
+}
+
+NetworkDrop Drop(const json& value, const std::string& key) {
+  RequireObject(value, key);
+  NetworkDrop drop;
+  bool hasAt = false, hasFor = false;
+  Fields(value, key,
+         {
+             {"at",
+              [&](const json& v, const std::string& k) {
+                drop.at = Seconds(v, k);
+                hasAt = true;
+              }},
+             {"for",
+              [&](const json& v, const std::string& k) {
+                drop.duration = Seconds(v, k);
+                hasFor = true;
+              }},
+         });
+  if (!hasAt || !hasFor) Fail(key, "an object with \"at\" and \"for\"", value);
+  return drop;
+}
+
 ServicesConfig FromJson(const json& root) {
   RequireObject(root, "the services file");
   ServicesConfig config;
@@ -185,6 +217,36 @@ ServicesConfig FromJson(const json& root) {
                          [&](const json& f, const std::string& fk) { settings.jitter = Jitter(f, fk); }},
                     });
            }},
+          {"network",
+           [&](const json& v, const std::string& k) {
+             auto& settings = config.network;
+             Fields(RequireObject(v, k), k,
+                    {
+                        {"reachability",
+                         [&](const json& f, const std::string& fk) {
+                           bool known = false;
+                           settings.reachability = ReachabilityFromName(f.is_string() ? Text(f, fk) : "", &known);
+                           if (!known) {
+                             Fail(fk,
+                                  "one of \"interfaces\", \"ReachableViaLocalAreaNetwork\", "
+                                  "\"ReachableViaCarrierDataNetwork\", \"NotReachable\"",
+                                  f);
+                           }
+                         }},
+                        {"drops",
+                         [&](const json& f, const std::string& fk) {
+                           if (!f.is_array()) Fail(fk, "an array", f);
+                           if (f.size() > ServicesConfig::kMaxNetworkDrops) {
+                             throw BadConfig(fk + " must hold at most " +
+                                             std::to_string(ServicesConfig::kMaxNetworkDrops) + " drops, got " +
+                                             std::to_string(f.size()));
+                           }
+                           for (size_t i = 0; i < f.size(); ++i) {
+                             settings.drops.push_back(Drop(f[i], fk + "[" + std::to_string(i) + "]"));
+                           }
+                         }},
+                    });
+           }},
       });
   return config;
 }
@@ -230,6 +292,7 @@ void ServicesConfig::Apply(uint64_t fallbackSeed) const {
   firebase::MessagingSettings messagingSettings = messaging;
   messagingSettings.seed = runSeed;
   firebase::Messaging::Configure(messagingSettings);
+  Reachability::Instance().Configure(network);
 }
 
 }  // namespace platform

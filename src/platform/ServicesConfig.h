@@ -31,6 +31,14 @@
 //          "data": {"key": "value"}}  // "from" and "message_id" may be left out; data values that
 //       ],                            // are not strings arrive as their JSON text
 //       "jitter": 0                   // jitter of the token delay (message times are exact)
+//     },
+//     "network": {
+//       "reachability": "interfaces", // or "ReachableViaLocalAreaNetwork",
+//                                     // "ReachableViaCarrierDataNetwork", "NotReachable": the
+//                                     // answer instead of the machine's interfaces
+//       "drops": [                    // the network is gone from "at" for "for" seconds of the
+//         {"at": 5, "for": 10}        // outside-service clock (run time); at most 1000 drops
+//       ]
 //     }
 //   }
 //
@@ -39,7 +47,8 @@
 // configuration come from `--remote-config FILE`, not from here.
 //
 // Unknown keys are logged as warnings and ignored. A value of the wrong type, a negative or
-// non-finite delay, a jitter outside [0, 1] or an unknown status or outcome is an error: the
+// non-finite delay, a jitter outside [0, 1], an unknown status, outcome or reachability, a drop
+// without "at" or "for", or more drops than allowed is an error: the
 // program prints the message and exits with status 2.
 #pragma once
 
@@ -48,6 +57,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Reachability.h"
 #include "platform/firebase/FirebaseApp.h"
 #include "platform/firebase/Messaging.h"
 #include "platform/firebase/RemoteConfig.h"
@@ -59,6 +69,9 @@ struct ServicesConfig {
   firebase::FirebaseAppSettings firebase;
   firebase::RemoteConfigSettings remoteConfig;
   firebase::MessagingSettings messaging;
+  NetworkSettings network;
+
+  static constexpr size_t kMaxNetworkDrops = 1000;
 
   // Empty with the reason (naming the offending key) when the text is not a valid services file.
   static std::optional<ServicesConfig> Parse(std::string_view json, std::string* error = nullptr);

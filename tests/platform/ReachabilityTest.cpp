@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "platform/Reachability.h"
+#include "platform/StandInTestSupport.h"
 #include "platform/SystemSettings.h"
 
 namespace {
@@ -59,10 +60,7 @@ class ReachabilityTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
-  static void Reset() {
-    Reachability::Instance().SetForcedOffline(false);
-    Reachability::Instance().SetForcedReachability(std::nullopt);
-  }
+  static void Reset() { Reachability::Instance().Reset(); }
 };
 
 TEST_F(ReachabilityTest, ForcedOfflineWinsOverEveryOtherAnswer) {
@@ -88,6 +86,58 @@ TEST_F(ReachabilityTest, UnforcedAnswerComesFromTheMachinesInterfaces) {
     }
   }
   EXPECT_EQ(Reachability::Instance().CurrentReachability(), platform::ReachabilityFromInterfaces(interfaces));
+}
+
+// The schedule of a run: answers along the outside-service clock, as a check polling it sees them.
+class ReachabilitySchedule : public standins::DrivenClockTest {};
+
+TEST_F(ReachabilitySchedule, DropsCutTheNetworkForTheirStretchOfRunTime) {
+  Reachability& reachability = Reachability::Instance();
+  reachability.Configure({.reachability = NetworkReachability::ReachableViaLocalAreaNetwork,
+                          .drops = {{.at = 5, .duration = 10}, {.at = 12, .duration = 5}, {.at = 30, .duration = 0}}});
+  constexpr auto kLan = NetworkReachability::ReachableViaLocalAreaNetwork;
+  constexpr auto kNone = NetworkReachability::NotReachable;
+  struct Case {
+    double time;
+    NetworkReachability expected;
+  };
+  const Case cases[] = {
+      {0, kLan},   {4.99, kLan},  {5, kNone},  {11, kNone}, {14.99, kNone},
+      {15, kNone},  // the second drop overlaps the first and holds on
+      {16.99, kNone}, {17, kLan}, {29.99, kLan}, {30, kLan},  // a drop of no length cuts nothing
+      {1000, kLan},
+  };
+  for (const Case& c : cases) {
+    Clock().Advance(c.time);
+    EXPECT_EQ(reachability.CurrentReachability(), c.expected) << "at " << c.time;
+    EXPECT_EQ(reachability.IsCutOff(c.time), c.expected == kNone) << "at " << c.time;
+  }
+}
+
+TEST_F(ReachabilitySchedule, ADropWinsOverAForcedAnswerAndOfflineOverBoth) {
+  Reachability& reachability = Reachability::Instance();
+  reachability.Configure({.reachability = NetworkReachability::ReachableViaCarrierDataNetwork,
+                          .drops = {{.at = 2, .duration = 2}}});
+  reachability.SetForcedReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_EQ(reachability.CurrentReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  Clock().Advance(3);
+  EXPECT_EQ(reachability.CurrentReachability(), NetworkReachability::NotReachable);
+  Clock().Advance(4);
+  EXPECT_EQ(reachability.CurrentReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  reachability.SetForcedOffline(true);
+  EXPECT_EQ(reachability.CurrentReachability(), NetworkReachability::NotReachable);
+  EXPECT_TRUE(reachability.IsCutOff(4));
+
+  // A new schedule replaces the old one; Reset leaves none and nothing forced.
+  reachability.SetForcedOffline(false);
+  reachability.SetForcedReachability(std::nullopt);
+  reachability.Configure({.reachability = NetworkReachability::NotReachable, .drops = {}});
+  EXPECT_EQ(reachability.CurrentReachability(), NetworkReachability::NotReachable);
+  EXPECT_FALSE(reachability.IsCutOff(3)) << "the old drop went with the old schedule";
+  reachability.SetForcedOffline(true);
+  reachability.Reset();
+  EXPECT_FALSE(reachability.IsForcedOffline());
+  EXPECT_EQ(reachability.CurrentReachability(), platform::ReachabilityFromInterfaces(platform::ListNetworkInterfaces()));
 }
 
 TEST(SystemSettings, KeepsEveryRequestInOrderAndLogsEach) {

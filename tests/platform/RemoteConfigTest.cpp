@@ -163,6 +163,17 @@ TEST_F(RemoteConfigTest, AFetchWhileForcedOfflineFailsWithAnError) {
   EXPECT_EQ(config.Info().lastFetchFailureReason, FetchFailureReason::Error);
 }
 
+// The answer is decided when the server's reply would land, so a fetch sent just before a drop fails.
+TEST_F(RemoteConfigTest, AFetchLandingInADropFailsAndOneAfterItSucceeds) {
+  const double latency = config.Settings().fetchLatency;
+  platform::Reachability::Instance().Configure({.drops = {{.at = latency / 2, .duration = 10}}});
+  ASSERT_EQ(Fetch(), TaskOutcome::Faulted);
+  EXPECT_EQ(config.Info().lastFetchFailureReason, FetchFailureReason::Error);
+  Clock().Advance(10 + latency);
+  ASSERT_EQ(Fetch(), TaskOutcome::Completed);
+  EXPECT_EQ(config.Info().lastFetchStatus, LastFetchStatus::Success);
+}
+
 TEST_F(RemoteConfigTest, AYoungCacheAnswersAtOnceAndZeroExpirationAlwaysAsksTheServer) {
   config.SetServerValues({{"k", "1"}});
   ASSERT_EQ(Fetch(), TaskOutcome::Completed);

@@ -60,6 +60,24 @@ TEST(ServicesConfigParse, ReadsEveryKeyOfTheFullForm) {
   EXPECT_EQ(config.messaging.messages[1].message.messageId, "id-2");
 }
 
+TEST(ServicesConfigParse, ReadsTheNetworkAnswerAndItsDrops) {
+  engine::TestLogSink log;
+  const ServicesConfig config = ParseGood(R"({"network": {"reachability": "ReachableViaCarrierDataNetwork",
+      "drops": [{"at": 5, "for": 10}, {"for": 0.5, "at": 0}]}})");
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(config.network.reachability, platform::NetworkReachability::ReachableViaCarrierDataNetwork);
+  ASSERT_EQ(config.network.drops.size(), 2u);
+  EXPECT_EQ(config.network.drops[0].at, 5);
+  EXPECT_EQ(config.network.drops[0].duration, 10);
+  EXPECT_EQ(config.network.drops[1].at, 0);
+  EXPECT_EQ(config.network.drops[1].duration, 0.5);
+
+  EXPECT_FALSE(ParseGood(R"({"network": {"reachability": "interfaces"}})").network.reachability.has_value());
+  const ServicesConfig none = ParseGood("{}");
+  EXPECT_FALSE(none.network.reachability.has_value());
+  EXPECT_TRUE(none.network.drops.empty());
+}
+
 TEST(ServicesConfigParse, MissingKeysKeepTheDefaultsAndTopLevelJitterIsEverySectionsDefault) {
   const ServicesConfig empty = ParseGood("{}");
   EXPECT_FALSE(empty.seed.has_value());
@@ -136,6 +154,22 @@ TEST(ServicesConfigParse, BadValuesAreErrorsThatNameTheKey) {
        "messaging.messages[1].at must be a number"},
       {R"({"messaging": {"messages": [{"data": []}]}})", "messaging.messages[0].data must be an object"},
       {R"({"messaging": {"messages": [{"from": 1}]}})", "messaging.messages[0].from must be a string"},
+      {R"({"network": []})", "network must be an object"},
+      {R"({"network": {"reachability": "wifi"}})", "network.reachability must be one of \"interfaces\""},
+      {R"({"network": {"reachability": true}})", "network.reachability must be one of"},
+      {R"({"network": {"drops": {"at": 5, "for": 10}}})", "network.drops must be an array"},
+      {R"({"network": {"drops": [5]}})", "network.drops[0] must be an object"},
+      {R"({"network": {"drops": [{"at": 5, "for": 1}, {"at": -5, "for": 1}]}})",
+       "network.drops[1].at must be a number of seconds >= 0"},
+      {R"({"network": {"drops": [{"at": 5, "for": "10"}]}})", "network.drops[0].for must be a number"},
+      {R"({"network": {"drops": [{"at": 5}]}})", "network.drops[0] must be an object with \"at\" and \"for\""},
+      {R"({"network": {"drops": [{"for": 5}]}})", "network.drops[0] must be an object with"},
+      {R"({"network": {"drops": [)" + [] {
+         std::string many;
+         for (int i = 0; i <= 1000; ++i) many += std::string(i ? "," : "") + R"({"at": 1, "for": 1})";
+         return many;
+       }() + "]}}",
+       "network.drops must hold at most 1000 drops, got 1001"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -203,7 +237,12 @@ TEST_F(ServicesConfigApply, HandsTheSettingsToTheStandIns) {
   EXPECT_EQ(platform::firebase::FirebaseApp::Settings().seed, 9u);
   EXPECT_EQ(platform::firebase::RemoteConfig::DefaultInstance().Settings().outcome, FetchOutcome::Pending);
   EXPECT_EQ(platform::firebase::Messaging::Settings().token, "t-1");
+  ParseGood(R"({"network": {"reachability": "NotReachable"}})").Apply(9);
+  EXPECT_EQ(platform::Reachability::Instance().CurrentReachability(), platform::NetworkReachability::NotReachable);
   ParseGood(R"({"seed": 3})").Apply(9);
+  EXPECT_EQ(platform::Reachability::Instance().CurrentReachability(),
+            platform::ReachabilityFromInterfaces(platform::ListNetworkInterfaces()))
+      << "a file without the section goes back to the interfaces' answer";
   EXPECT_EQ(platform::firebase::RemoteConfig::DefaultInstance().Settings().seed, 3u);
   EXPECT_EQ(platform::firebase::Messaging::Settings().seed, 3u);
 }

@@ -23,7 +23,7 @@ inline void ResetStandIns(platform::ServiceClock::Mode mode) {
   platform::firebase::RemoteConfig::DefaultInstance().Reset();
   platform::firebase::Messaging::Reset();
   platform::firebase::Analytics::Reset();
-  platform::Reachability::Instance().SetForcedOffline(false);
+  platform::Reachability::Instance().Reset();
 }
 
 class DrivenClockTest : public ::testing::Test {

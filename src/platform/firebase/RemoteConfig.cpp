@@ -137,7 +137,7 @@ struct RemoteConfig::Impl {
 
   // Runs under the lock; returns how the fetch task ends.
   TaskOutcome CompleteFetchLocked(double now) {
-    if (Reachability::Instance().IsForcedOffline()) return Fail(FetchFailureReason::Error);
+    if (Reachability::Instance().IsCutOff(now)) return Fail(FetchFailureReason::Error);
     if (now < info.throttledEndTime) return Fail(FetchFailureReason::Throttled);
     switch (settings.outcome) {
       case FetchOutcome::Success:
