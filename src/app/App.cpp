@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/Scenes.h"
+#include "game/ScreenPreview.h"
 #include "engine/Content.h"
 #include "engine/DataFolder.h"
 #include "engine/Log.h"
@@ -180,6 +181,7 @@ int Run(const Options& options) {
 
   game::RegisterScenes(runtime);
   runtime.LoadScene(game::kFirstLoadingScene);
+  if (!options.preview.empty()) game::StartPreview(runtime, options.preview, options.previewSeconds);
 
   RunLoop(runtime, options.seconds, options.headless);
   int exitCode = 0;

@@ -102,6 +102,20 @@ TEST(MessagePopup, ShowsTheLocalizedTextAndTheExtraForItsFullTime) {
   EXPECT_FALSE(popup.isAsking());
 }
 
+TEST(MessagePopup, KeepsTheExtraWhenTheLanguageComesInOrChanges) {
+  Game g;
+  MessagePopup& popup = *g.ui->msg;
+  g.ui->ShowMsg(StringLocalKey::keyMessageNextUp, " Anna");  // before the tables are in
+  EXPECT_EQ(popup.popupTxt->GetText(), "msg_next_up Anna");
+  ASSERT_TRUE(g.WaitForLocales());
+  auto& loc = g.rt.Extension<engine::Localization>();
+  EXPECT_EQ(popup.popupTxt->GetText(), loc.GetString("msg_next_up") + " Anna");
+  loc.SetSelectedLocale("vi");
+  EXPECT_EQ(popup.popupTxt->GetText(), loc.GetString("msg_next_up") + " Anna");
+  g.ui->ShowMsg(StringLocalKey::keyMessageTimetUp, "");
+  EXPECT_EQ(popup.popupTxt->GetText(), loc.GetString("msg_time_up"));
+}
+
 TEST(MessagePopup, RestartsItsAppearAnimationOnEveryMessage) {
   Game g;
   MessagePopup& popup = *g.ui->msg;

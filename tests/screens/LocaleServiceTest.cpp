@@ -4,7 +4,9 @@
 #include "ScreenTestSupport.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
+#include "engine/ContentJson.h"
 #include "engine/Prefs.h"
+#include "engine/ContentTestSupport.h"
 #include "screens/framework/LocaleService.h"
 
 using namespace screens_test;
@@ -113,6 +115,41 @@ TEST(UIManager, ASecondChangeDuringAChangeIsDropped) {
   ui->ChangeLocale(4);
   Frames(rt, 2);
   EXPECT_EQ(rt.Extension<engine::Localization>().SelectedLocaleIndex(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The tables never arrive while the gate is shut: the wait gives up on its bound.
+TEST(LocaleService, ABoundedWaitShowsEnglishAndStoresNothing) {
+  engine::test::Gate gate;
+  engine::Runtime rt(1);
+  struct Opener {
+    engine::test::Gate& gate;
+    ~Opener() { gate.Open(); }  // before the runtime waits for its workers
+  } opener{gate};
+  rt.content().RegisterType<engine::JsonAsset>(
+      {.decode = [&gate](const std::string&, std::string) -> std::shared_ptr<engine::Asset> {
+         gate.Wait();
+         return nullptr;
+       },
+       .extensions = {".json"}});
+  rt.Extension<engine::Localization>().initTimeoutSeconds = 1e6f;
+  engine::TestLogSink log;
+  auto* host = rt.CreateObject("host")->AddComponent<Host>();
+  bool done = false;
+  auto run = [](LocaleService& s, bool& flag) -> engine::Task {
+    co_await s.Change(4, "CanvasLocaleSelector", 5.0f);
+    flag = true;
+  };
+  host->StartTask(run(rt.Extension<LocaleService>(), done));
+  Seconds(rt, 4.9f);
+  EXPECT_FALSE(done);
+  Seconds(rt, 0.2f);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "CanvasLocaleSelector:SetLocale: the localisation is not ready after 5 s; showing English"), 1);
+  EXPECT_EQ(rt.prefs().GetInt(LocaleService::kPrefsKey, -1), -1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/Timer.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
@@ -63,11 +64,16 @@ void MessagePopup::Show(const std::string& key, const std::string& str, bool que
   }
   engine::ui::Text* text = popupTxt.get();
   if (!text) return;
-  if (auto* localized = text->gameObject()->GetComponent<engine::LocalizedText>())
+  if (auto* localized = text->gameObject()->GetComponent<engine::LocalizedText>()) {
+    // As a suffix, the extra stays when the language changes while the message shows.
+    localized->suffix = str;
     localized->SetKey(key);
-  else
+    if (!localized->isActiveAndEnabled() || !runtime().Extension<engine::Localization>().IsInitialized())
+      text->SetText(key + str);
+  } else {
     engine::Log::Warning("StringTableEntryReference IS NULL");
-  text->SetText(text->GetText() + str);
+    text->SetText(text->GetText() + str);
+  }
 }
 
 void MessagePopup::Answer(bool yes) {

@@ -66,3 +66,5 @@ void ScreenSwitch::Uncovered() {
   queue_.pop_front();
   Run(std::move(next));
 }
+
+void ScreenSwitch::OnRemap(const engine::Remap& remap) { remap(group); }

@@ -31,7 +31,7 @@ class ScreenSwitch : public SingletonComponent<ScreenSwitch> {
   std::string TypeName() const override { return "ScreenSwitch"; }
 
  protected:
-  void OnRemap(const engine::Remap& remap) override { remap(group); }
+  void OnRemap(const engine::Remap& remap) override;
 
  private:
   void Run(std::function<void()> c);
