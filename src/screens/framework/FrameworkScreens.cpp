@@ -208,7 +208,7 @@ CanvasCurtain* BuildCanvasCurtain(engine::Runtime& rt) {
   wait->alignment = ui::TextAnchor::MiddleCenter;
   wait->color = look::kGold;
   wait->raycastTarget = false;
-  LocalizedLabel(wait, "msg_judging");
+  LocalizedLabel(wait, "ui_judging");
 
   auto* anim = root->AddComponent<ui::UiAnimationPlayer>();
   anim->animations = CurtainAnimations();

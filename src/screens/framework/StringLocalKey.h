@@ -15,7 +15,7 @@ struct StringLocalKey {
   static constexpr const char* keyMessageCamera = "msg_camera_controller";
   static constexpr const char* keyMessageHairSalon = "msg_hair_salon";
   // The back key's question on the start screen, and its two answers.
-  static constexpr const char* keyMessageQuit = "msg_quit_game";
-  static constexpr const char* keyAnswerYes = "btn_yes";
-  static constexpr const char* keyAnswerNo = "btn_no";
+  static constexpr const char* keyMessageQuit = "ui_quit_title";
+  static constexpr const char* keyAnswerYes = "ui_yes";
+  static constexpr const char* keyAnswerNo = "ui_no";
 };
