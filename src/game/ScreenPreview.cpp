@@ -32,12 +32,16 @@ class PreviewRunner : public engine::Component {
     ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(runtime(), "PreviewBackdrop"));
     for (int i = 0; i < 8; ++i)
       ui::CreateImage("Stripe" + std::to_string(i), *root,
-                      {.position = {0, 960 - 240.0f * i - 120}, .size = {0, 240}, .anchorMin = {0, 0.5f}, .anchorMax = {1, 0.5f}},
+                      {.position = {0, 960 - 240.0f * i - 120},
+                       .size = {0, 240},
+                       .anchorMin = {0, 0.5f},
+                       .anchorMax = {1, 0.5f}},
                       i % 2 ? engine::Color{0.20f, 0.55f, 0.85f, 1} : engine::Color{0.98f, 0.95f, 0.70f, 1});
   }
 
   engine::Task ie_Run() {
-    co_await engine::WaitUntil([] { return GameManager::ins() && GameManager::ins()->started() && UIManager::ins(); });
+    co_await engine::WaitUntil(
+        [] { return GameManager::ins() && GameManager::ins()->started() && UIManager::ins(); });
     UIManager& ui = *UIManager::ins();
     engine::Log::Info("Preview: showing " + name);
     if (name == "message") {

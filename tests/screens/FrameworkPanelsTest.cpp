@@ -178,7 +178,11 @@ TEST(CanvasCurtain, DrapesCoverTheScreenWhenClosedAndLeaveItWhenOpen) {
   auto* curtain = g.ui->Screen<CanvasCurtain>(CanvasID::CanvasCurtain);
   g.ui->OpenCanvas(CanvasID::CanvasCurtain);
   Seconds(g.rt, 1.2f);
-  auto* left = curtain->gameObject()->transform().Find("Left")->gameObject()->GetComponent<engine::ui::RectTransform>();
+  auto* left = curtain->gameObject()
+                   ->transform()
+                   .Find("Left")
+                   ->gameObject()
+                   ->GetComponent<engine::ui::RectTransform>();
   EXPECT_FLOAT_EQ(left->anchoredPosition().x, 0);
   Seconds(g.rt, 3.0f);
   EXPECT_FLOAT_EQ(left->anchoredPosition().x, -620);

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
+#include "engine/ContentJson.h"
+#include "engine/ContentTestSupport.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
-#include "engine/ContentJson.h"
 #include "engine/Prefs.h"
-#include "engine/ContentTestSupport.h"
 #include "screens/framework/LocaleService.h"
 
 using namespace screens_test;
@@ -111,7 +111,8 @@ TEST(UIManager, ASecondChangeDuringAChangeIsDropped) {
   Game::Locales(rt);
   Frames(rt, 2);
   EXPECT_EQ(rt.Extension<engine::Localization>().SelectedLocaleIndex(), 2);
-  EXPECT_EQ(log.Count(LogLevel::Info, "UIManager:ChangeLocale: a change is in progress; locale 4 dropped"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Info, "UIManager:ChangeLocale: a change is in progress; locale 4 dropped"),
+            1);
   ui->ChangeLocale(4);
   Frames(rt, 2);
   EXPECT_EQ(rt.Extension<engine::Localization>().SelectedLocaleIndex(), 4);
@@ -148,7 +149,10 @@ TEST(LocaleService, ABoundedWaitShowsEnglishAndStoresNothing) {
   EXPECT_FALSE(done);
   Seconds(rt, 0.2f);
   EXPECT_TRUE(done);
-  EXPECT_EQ(log.Count(LogLevel::Warning, "CanvasLocaleSelector:SetLocale: the localisation is not ready after 5 s; showing English"), 1);
+  EXPECT_EQ(
+      log.Count(LogLevel::Warning,
+                "CanvasLocaleSelector:SetLocale: the localisation is not ready after 5 s; showing English"),
+      1);
   EXPECT_EQ(rt.prefs().GetInt(LocaleService::kPrefsKey, -1), -1);
 }
 

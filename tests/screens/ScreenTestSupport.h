@@ -48,8 +48,8 @@ class CountingScreen : public UICanvas {
 // A screen on a canvas of its own, hidden, optionally with a close button that closes it.
 inline CountingScreen* AddScreen(engine::Runtime& rt, UIManager& ui, CanvasID id, int sortingOrder,
                                  bool closeButton) {
-  engine::ui::Canvas* canvas = engine::ui::CreateCanvas(rt, std::string(ToString(id)),
-                                                        engine::ui::RenderMode::ScreenSpaceOverlay, sortingOrder);
+  engine::ui::Canvas* canvas = engine::ui::CreateCanvas(
+      rt, std::string(ToString(id)), engine::ui::RenderMode::ScreenSpaceOverlay, sortingOrder);
   auto* screen = canvas->gameObject()->AddComponent<CountingScreen>();
   if (closeButton) {
     engine::ui::Button* b = engine::ui::CreateButton("CloseButton", *engine::ui::CanvasRect(*canvas), "x");

@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ScreenTestSupport.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
-
-#include <set>
 
 using namespace screens_test;
 using engine::LogLevel;
@@ -150,7 +150,8 @@ TEST(BackKey, QuestionBlocksTheScreenUnderIt) {
   g.ui->OpenCanvas(CanvasID::CanvasStart);
   Back(g);
   g.rt.Frame(kFrame);
-  EXPECT_EQ(g.rt.Extension<engine::ui::EventSystem>().ClickButton("CloseButton"), engine::ui::PressResult::Covered);
+  EXPECT_EQ(g.rt.Extension<engine::ui::EventSystem>().ClickButton("CloseButton"),
+            engine::ui::PressResult::Covered);
   EXPECT_TRUE(start->isOpen());
 }
 

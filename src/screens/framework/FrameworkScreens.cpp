@@ -83,17 +83,20 @@ ui::Button* AnswerButton(ui::RectTransform& panel, const std::string& name, cons
 }  // namespace
 
 MessagePopup* BuildMessagePopup(engine::Runtime& rt) {
-  ui::Canvas* canvas = ui::CreateCanvas(rt, "MessagePopup", ui::RenderMode::ScreenSpaceOverlay, look::kMessageOrder);
+  ui::Canvas* canvas =
+      ui::CreateCanvas(rt, "MessagePopup", ui::RenderMode::ScreenSpaceOverlay, look::kMessageOrder);
   engine::SceneObject* root = canvas->gameObject();
   ui::RectTransform* rect = ui::CanvasRect(*canvas);
   auto* group = root->AddComponent<ui::CanvasGroup>();
   group->blocksRaycasts = false;
-  ui::Image* panel = ui::CreateImage("Panel", *rect, {.position = {0, 560}, .size = {940, 240}}, look::kMessageBack);
+  ui::Image* panel =
+      ui::CreateImage("Panel", *rect, {.position = {0, 560}, .size = {940, 240}}, look::kMessageBack);
   panel->raycastTarget = false;
   panel->gameObject()->AddComponent<ui::CanvasGroup>();
   ui::RectTransform* panelRect = panel->rectTransform();
-  ui::Text* text = ui::CreateText("Text", *panelRect, "", {.size = {-60, -40}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
-                                  look::kBodySize);
+  ui::Text* text =
+      ui::CreateText("Text", *panelRect, "", {.size = {-60, -40}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
+                     look::kBodySize);
   text->alignment = ui::TextAnchor::MiddleCenter;
   text->color = look::kPaper;
   text->raycastTarget = false;
@@ -108,7 +111,8 @@ MessagePopup* BuildMessagePopup(engine::Runtime& rt) {
 }
 
 MessagePopup* BuildQuestionPopup(engine::Runtime& rt) {
-  ui::Canvas* canvas = ui::CreateCanvas(rt, "QuestionPopup", ui::RenderMode::ScreenSpaceOverlay, look::kQuestionOrder);
+  ui::Canvas* canvas =
+      ui::CreateCanvas(rt, "QuestionPopup", ui::RenderMode::ScreenSpaceOverlay, look::kQuestionOrder);
   engine::SceneObject* root = canvas->gameObject();
   ui::RectTransform* rect = ui::CanvasRect(*canvas);
   auto* group = root->AddComponent<ui::CanvasGroup>();
@@ -116,7 +120,8 @@ MessagePopup* BuildQuestionPopup(engine::Runtime& rt) {
   ui::Image* panel = ui::CreateImage("Panel", *rect, {.size = {900, 580}}, look::kPaper);
   panel->gameObject()->AddComponent<ui::CanvasGroup>();
   ui::RectTransform* panelRect = panel->rectTransform();
-  ui::Text* text = ui::CreateText("Text", *panelRect, "", {.position = {0, 95}, .size = {800, 280}}, look::kTitleSize);
+  ui::Text* text =
+      ui::CreateText("Text", *panelRect, "", {.position = {0, 95}, .size = {800, 280}}, look::kTitleSize);
   text->alignment = ui::TextAnchor::MiddleCenter;
   text->color = look::kInk;
   text->raycastTarget = false;
@@ -126,14 +131,17 @@ MessagePopup* BuildQuestionPopup(engine::Runtime& rt) {
   popup->popupTxt = text;
   popup->anim = AddAppear(*root);
   popup->group = group;
-  popup->yesButton = AnswerButton(*panelRect, "YesButton", StringLocalKey::keyAnswerYes, -195, look::kAccent, look::kPaper);
-  popup->noButton = AnswerButton(*panelRect, "NoButton", StringLocalKey::keyAnswerNo, 195, look::kQuiet, look::kInk);
+  popup->yesButton =
+      AnswerButton(*panelRect, "YesButton", StringLocalKey::keyAnswerYes, -195, look::kAccent, look::kPaper);
+  popup->noButton =
+      AnswerButton(*panelRect, "NoButton", StringLocalKey::keyAnswerNo, 195, look::kQuiet, look::kInk);
   root->SetActive(false);
   return popup;
 }
 
 ScreenSwitch* BuildScreenSwitch(engine::Runtime& rt) {
-  ui::Canvas* canvas = ui::CreateCanvas(rt, "ScreenSwitch", ui::RenderMode::ScreenSpaceOverlay, look::kCoverOrder);
+  ui::Canvas* canvas =
+      ui::CreateCanvas(rt, "ScreenSwitch", ui::RenderMode::ScreenSpaceOverlay, look::kCoverOrder);
   engine::SceneObject* root = canvas->gameObject();
   ui::Image* cover = ui::CreateImage("Cover", *ui::CanvasRect(*canvas), kFullScreen, look::kCover);
   cover->raycastTarget = true;
@@ -160,14 +168,18 @@ std::shared_ptr<const ui::UiAnimationSet> CurtainAnimations() {
     const float out = side == 0 ? -620.0f : 620.0f;
     const float turn = side == 0 ? 1.0f : -1.0f;
     close.curves.push_back(Curve(drape, P::AnchoredPosition, {{0, V(out)}, {0.75f, V(0)}}));
-    close.curves.push_back(Curve(drape + folds[0], P::Scale, {{0, V(0.5f, 1)}, {0.75f, V(1.03f, 1)}, {0.95f, V(1, 1)}}));
+    close.curves.push_back(
+        Curve(drape + folds[0], P::Scale, {{0, V(0.5f, 1)}, {0.75f, V(1.03f, 1)}, {0.95f, V(1, 1)}}));
     open.curves.push_back(Curve(drape, P::AnchoredPosition, {{0, V(0)}, {0.2f, V(0)}, {1.1f, V(out)}}));
-    open.curves.push_back(Curve(drape + folds[0], P::Scale, {{0, V(1, 1)}, {0.2f, V(0.96f, 1)}, {1.1f, V(0.5f, 1)}}));
+    open.curves.push_back(
+        Curve(drape + folds[0], P::Scale, {{0, V(1, 1)}, {0.2f, V(0.96f, 1)}, {1.1f, V(0.5f, 1)}}));
     for (int i = 1; i < 4; ++i) {
       const float swing = turn * (2.0f + i);
       close.curves.push_back(
-          Curve(drape + folds[i], P::Rotation, {{0, V(swing)}, {0.55f, V(-0.6f * swing)}, {0.8f, V(0.25f * swing)}, {1.0f, V(0)}}));
-      open.curves.push_back(Curve(drape + folds[i], P::Rotation, {{0, V(0)}, {0.4f, V(-swing)}, {1.1f, V(0.5f * swing)}, {1.3f, V(0)}}));
+          Curve(drape + folds[i], P::Rotation,
+                {{0, V(swing)}, {0.55f, V(-0.6f * swing)}, {0.8f, V(0.25f * swing)}, {1.0f, V(0)}}));
+      open.curves.push_back(Curve(drape + folds[i], P::Rotation,
+                                  {{0, V(0)}, {0.4f, V(-swing)}, {1.1f, V(0.5f * swing)}, {1.3f, V(0)}}));
     }
   }
   set->Add(std::move(close));
@@ -176,35 +188,48 @@ std::shared_ptr<const ui::UiAnimationSet> CurtainAnimations() {
 }
 
 CanvasCurtain* BuildCanvasCurtain(engine::Runtime& rt) {
-  ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasCurtain", ui::RenderMode::ScreenSpaceOverlay, look::kCurtainOrder);
+  ui::Canvas* canvas =
+      ui::CreateCanvas(rt, "CanvasCurtain", ui::RenderMode::ScreenSpaceOverlay, look::kCurtainOrder);
   engine::SceneObject* root = canvas->gameObject();
   ui::RectTransform* rect = ui::CanvasRect(*canvas);
   for (int side = 0; side < 2; ++side) {
     const bool left = side == 0;
     const float edge = left ? 0.0f : 1.0f;
     ui::RectTransform* parent = ui::CreateRect(left ? "Left" : "Right", *rect,
-                                               {.position = {left ? -620.0f : 620.0f, 0}, .size = {560, 0},
-                                                .anchorMin = {edge, 0}, .anchorMax = {edge, 1}, .pivot = {edge, 0.5f}});
+                                               {.position = {left ? -620.0f : 620.0f, 0},
+                                                .size = {560, 0},
+                                                .anchorMin = {edge, 0},
+                                                .anchorMax = {edge, 1},
+                                                .pivot = {edge, 0.5f}});
     // A chain of folds, each hung from the one before, so turning a fold carries the rest.
     for (int i = 1; i <= 4; ++i) {
       const float x = i == 1 ? 0.0f : (left ? 140.0f : -140.0f);
       ui::Image* fold = ui::CreateImage("Fold" + std::to_string(i), *parent,
-                                        {.position = {x, 0}, .size = {140, 0}, .anchorMin = {edge, 0},
-                                         .anchorMax = {edge, 1}, .pivot = {edge, 1}},
+                                        {.position = {x, 0},
+                                         .size = {140, 0},
+                                         .anchorMin = {edge, 0},
+                                         .anchorMax = {edge, 1},
+                                         .pivot = {edge, 1}},
                                         i % 2 ? look::kVelvet : look::kVelvetDark);
       ui::CreateImage("Shade", *fold->rectTransform(),
-                      {.position = {left ? 100.0f : -100.0f, 0}, .size = {40, 0}, .anchorMin = {edge, 0},
-                       .anchorMax = {edge, 1}, .pivot = {edge, 0.5f}},
+                      {.position = {left ? 100.0f : -100.0f, 0},
+                       .size = {40, 0},
+                       .anchorMin = {edge, 0},
+                       .anchorMax = {edge, 1},
+                       .pivot = {edge, 0.5f}},
                       engine::Color{0.2f, 0.0f, 0.04f, 0.35f})
           ->raycastTarget = false;
       parent = fold->rectTransform();
     }
   }
-  ui::Image* top = ui::CreateImage("Valance", *rect, {.size = {0, 210}, .anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}},
-                                   look::kVelvetDark);
-  ui::CreateImage("Trim", *top->rectTransform(), {.size = {0, 18}, .anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 1}},
+  ui::Image* top = ui::CreateImage(
+      "Valance", *rect, {.size = {0, 210}, .anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}},
+      look::kVelvetDark);
+  ui::CreateImage("Trim", *top->rectTransform(),
+                  {.size = {0, 18}, .anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 1}},
                   look::kGold);
-  ui::Text* wait = ui::CreateText("WaitText", *rect, "", {.position = {0, -640}, .size = {900, 140}}, look::kTitleSize);
+  ui::Text* wait =
+      ui::CreateText("WaitText", *rect, "", {.position = {0, -640}, .size = {900, 140}}, look::kTitleSize);
   wait->alignment = ui::TextAnchor::MiddleCenter;
   wait->color = look::kGold;
   wait->raycastTarget = false;

@@ -12,13 +12,15 @@ engine::Task LocaleService::Change(int localeID, std::string who, std::optional<
   auto& localization = runtime_.Extension<engine::Localization>();
   if (realTimeBound) {
     const double giveUpAt = runtime_.time.unscaledTime + *realTimeBound;
-    co_await engine::WaitUntil(
-        [&localization, this, giveUpAt] { return localization.IsDone() || runtime_.time.unscaledTime >= giveUpAt; });
+    co_await engine::WaitUntil([&localization, this, giveUpAt] {
+      return localization.IsDone() || runtime_.time.unscaledTime >= giveUpAt;
+    });
   } else {
     co_await engine::WaitUntil([&localization] { return localization.IsDone(); });
   }
   if (ticket != latest_) {
-    engine::Log::Info(who + ":SetLocale: a later language request wins over locale " + std::to_string(localeID));
+    engine::Log::Info(who + ":SetLocale: a later language request wins over locale " +
+                      std::to_string(localeID));
     co_return;
   }
   if (!localization.IsInitialized()) {

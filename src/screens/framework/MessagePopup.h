@@ -27,7 +27,7 @@ class MessagePopup : public engine::Component {
  public:
   static constexpr float kShowSeconds = 1.8f;
 
-  engine::Handle<engine::ui::Text> popupTxt;         // carries the localized-text component
+  engine::Handle<engine::ui::Text> popupTxt;           // carries the localized-text component
   engine::Handle<engine::ui::UiAnimationPlayer> anim;  // plays the appear animation when enabled
   // Only for questions; hidden for plain messages.
   engine::Handle<engine::ui::Button> yesButton;

@@ -10,7 +10,8 @@ namespace {
 
 void NotYet(const char* what) {
   static std::set<std::string> told;
-  if (told.insert(what).second) engine::Log::Info(std::string("ScreenCalls: ") + what + " is not in the game yet");
+  if (told.insert(what).second)
+    engine::Log::Info(std::string("ScreenCalls: ") + what + " is not in the game yet");
 }
 
 }  // namespace

@@ -26,12 +26,9 @@ int DrawOrder(const UICanvas& screen, const std::vector<engine::ui::Canvas*>& ro
   return it == roots.end() ? -1 : static_cast<int>(it - roots.begin());
 }
 
-bool Usable(const engine::ui::Button* b) {
-  return b && b->isActiveAndEnabled() && b->IsInteractable();
-}
+bool Usable(const engine::ui::Button* b) { return b && b->isActiveAndEnabled() && b->IsInteractable(); }
 
 }  // namespace
-
 
 void UIManager::OnEnable() {
   backListener_ = runtime().Extension<engine::ui::EventSystem>().backPressed.AddListener(
