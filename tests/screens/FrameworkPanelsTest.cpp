@@ -148,9 +148,13 @@ TEST(CanvasCurtain, OpensTheLeaderboardAtOneAndAHalfSecondsAndClosesItselfAtFive
   auto* curtain = g.ui->Screen<CanvasCurtain>(CanvasID::CanvasCurtain);
   ASSERT_TRUE(curtain);
   g.ui->OpenCanvas(CanvasID::CanvasCurtain);
+  EXPECT_THAT(g.calls, testing::ElementsAre("drum", "judge"));
   EXPECT_EQ(curtain->sklAnim->GetCurrent(0)->animation, "animation2");
   EXPECT_FALSE(curtain->waitTxt->activeSelf());
-  Seconds(g.rt, 1.05f);
+  Seconds(g.rt, 0.95f);
+  EXPECT_EQ(g.calls.size(), 2u);
+  Seconds(g.rt, 0.1f);
+  EXPECT_THAT(g.calls, testing::ElementsAre("drum", "judge", "mrec on"));
   EXPECT_TRUE(curtain->waitTxt->activeSelf());
   EXPECT_FALSE(board->isOpen());
   Seconds(g.rt, 0.5f);
@@ -159,6 +163,7 @@ TEST(CanvasCurtain, OpensTheLeaderboardAtOneAndAHalfSecondsAndClosesItselfAtFive
   Seconds(g.rt, 1.5f);
   EXPECT_EQ(curtain->sklAnim->GetCurrent(0)->animation, "animation3");
   EXPECT_FALSE(curtain->waitTxt->activeSelf());
+  EXPECT_THAT(g.calls, testing::ElementsAre("drum", "judge", "mrec on", "mrec off"));
   Seconds(g.rt, 1.9f);
   EXPECT_TRUE(curtain->isOpen());
   Seconds(g.rt, 0.15f);
@@ -186,6 +191,46 @@ TEST(CanvasCurtain, DrapesCoverTheScreenWhenClosedAndLeaveItWhenOpen) {
   EXPECT_FLOAT_EQ(left->anchoredPosition().x, 0);
   Seconds(g.rt, 3.0f);
   EXPECT_FLOAT_EQ(left->anchoredPosition().x, -620);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasCurtain, ClosedEarlyItDropsItsPendingSteps) {
+  Game g;
+  auto* board = AddScreen(g.rt, *g.ui, CanvasID::CanvasLeaderBoard, 0, false);
+  g.ui->OpenCanvas(CanvasID::CanvasCurtain);
+  Seconds(g.rt, 0.5f);
+  g.ui->CloseCanvas(CanvasID::CanvasCurtain);
+  Seconds(g.rt, 5.0f);
+  EXPECT_FALSE(board->isOpen());
+  EXPECT_THAT(g.calls, testing::ElementsAre("drum", "judge"));
+}
+
+TEST(UIManager, TheRatePopupWaitsOneAndAHalfSecondsOfRealTime) {
+  Game g;
+  g.rt.time.timeScale = 0;  // the settings screen may be open
+  g.ui->ShowRatePopup();
+  Seconds(g.rt, 1.4f);
+  EXPECT_TRUE(g.calls.empty());
+  Seconds(g.rt, 0.15f);
+  EXPECT_THAT(g.calls, testing::ElementsAre("mrec off", "rate"));
+}
+
+TEST(MessagePopup, AnswersPlayTheClickAndOnlyYesRunsTheAction) {
+  Game g;
+  int yes = 0;
+  auto& events = g.rt.Extension<engine::ui::EventSystem>();
+  g.ui->askPopup->Ask(StringLocalKey::keyMessageQuit, [&] { ++yes; });
+  g.rt.Frame(kFrame);
+  EXPECT_EQ(events.ClickButton("NoButton"), engine::ui::PressResult::Clicked);
+  g.ui->askPopup->Ask(StringLocalKey::keyMessageQuit, [&] { ++yes; });
+  g.rt.Frame(kFrame);
+  EXPECT_EQ(events.ClickButton("YesButton"), engine::ui::PressResult::Clicked);
+  EXPECT_EQ(yes, 1);
+  EXPECT_THAT(g.calls, testing::ElementsAre("click", "click"));
+  EXPECT_FALSE(g.ui->askPopup->gameObject()->activeSelf());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiBuilder.h"
 #include "screens/framework/FrameworkScreens.h"
+#include "screens/framework/ScreenCalls.h"
 #include "screens/framework/UICanvas.h"
 #include "screens/framework/UIManager.h"
 
@@ -64,8 +65,15 @@ inline CountingScreen* AddScreen(engine::Runtime& rt, UIManager& ui, CanvasID id
 struct Game {
   engine::Runtime rt;
   UIManager* ui = nullptr;
+  std::vector<std::string> calls;  // what the framework asked of sounds, ads, judging and rating
 
   Game() {
+    auto& c = rt.Extension<ScreenCalls>();
+    c.playClickSound = [this] { calls.push_back("click"); };
+    c.playDrumSound = [this] { calls.push_back("drum"); };
+    c.showMRECAd = [this](bool show) { calls.push_back(show ? "mrec on" : "mrec off"); };
+    c.judgeAll = [this] { calls.push_back("judge"); };
+    c.showRatePopup = [this] { calls.push_back("rate"); };
     ui = rt.CreateObject("UIManager")->AddComponent<UIManager>();
     screens::BuildScreenFramework(rt, *ui);
     rt.Frame(kFrame);

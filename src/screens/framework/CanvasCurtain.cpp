@@ -2,6 +2,7 @@
 
 #include "core/Timer.h"
 #include "core/Yielders.h"
+#include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/UiAnimationPlayer.h"
 #include "screens/framework/ScreenCalls.h"
@@ -14,7 +15,7 @@ void CanvasCurtain::OnRemap(const engine::Remap& remap) {
 }
 
 void CanvasCurtain::Opened() {
-  screens::PlayDrumSound();
+  runtime().Extension<ScreenCalls>().PlayDrumSound();
   StartTask(ie_Hide());
   if (sklAnim) sklAnim->SetAnimation(0, "animation2", false);
   if (waitTxt) waitTxt->SetActive(false);
@@ -22,16 +23,16 @@ void CanvasCurtain::Opened() {
   Timer::Schedule(this, 1.0f, [self] {
     if (!self) return;
     if (self->waitTxt) self->waitTxt->SetActive(true);
-    screens::ShowMRECAd(true);
+    self->runtime().Extension<ScreenCalls>().ShowMRECAd(true);
   });
 }
 
 engine::Task CanvasCurtain::ie_Hide() {
-  screens::JudgeAll();
+  runtime().Extension<ScreenCalls>().JudgeAll();
   co_await Yielders::Get(1.5f);
   if (UIManager* ui = UIManager::ins()) ui->OpenCanvas(CanvasID::CanvasLeaderBoard);
   co_await Yielders::Get(1.5f);
-  screens::ShowMRECAd(false);
+  runtime().Extension<ScreenCalls>().ShowMRECAd(false);
   if (waitTxt) waitTxt->SetActive(false);
   if (sklAnim) sklAnim->SetAnimation(0, "animation3", false);
   co_await Yielders::Get(2.0f);

@@ -78,7 +78,7 @@ void MessagePopup::Show(const std::string& key, const std::string& str, bool que
 
 void MessagePopup::Answer(bool yes) {
   if (!asking_) return;
-  screens::PlayClickSound();
+  runtime().Extension<ScreenCalls>().PlayClickSound();
   asking_ = false;
   std::function<void()> action = std::move(onYes_);
   onYes_ = nullptr;

@@ -1,25 +1,22 @@
 #include "screens/framework/ScreenCalls.h"
 
-#include <set>
-#include <string>
-
 #include "engine/Log.h"
 
-namespace screens {
-namespace {
-
-void NotYet(const char* what) {
-  static std::set<std::string> told;
-  if (told.insert(what).second)
-    engine::Log::Info(std::string("ScreenCalls: ") + what + " is not in the game yet");
+void ScreenCalls::ShowMRECAd(bool show) {
+  if (showMRECAd)
+    showMRECAd(show);
+  else
+    NotYet("the medium-rectangle ad");
 }
 
-}  // namespace
+void ScreenCalls::Call(const std::function<void()>& f, const char* what) {
+  if (f)
+    f();
+  else
+    NotYet(what);
+}
 
-void PlayClickSound() { NotYet("the click sound"); }
-void PlayDrumSound() { NotYet("the drum sound"); }
-void ShowMRECAd(bool) { NotYet("the medium-rectangle ad"); }
-void JudgeAll() { NotYet("judging"); }
-void ShowRatePopup() { NotYet("the rating popup"); }
-
-}  // namespace screens
+void ScreenCalls::NotYet(const char* what) {
+  if (told_.insert(what).second)
+    engine::Log::Info(std::string("ScreenCalls: ") + what + " is not in the game yet");
+}

@@ -127,8 +127,8 @@ void UIManager::ShowRatePopup() { StartTask(ie_ShowRatePopup()); }
 engine::Task UIManager::ie_ShowRatePopup() {
   // Real time: the settings screen may hold the game's time at 0 meanwhile.
   co_await engine::WaitForSecondsRealtime(kRatePopupDelay);
-  screens::ShowMRECAd(false);
-  screens::ShowRatePopup();
+  runtime().Extension<ScreenCalls>().ShowMRECAd(false);
+  runtime().Extension<ScreenCalls>().ShowRatePopup();
 }
 
 void UIManager::ChangeLocale(int localeID) {
