@@ -118,6 +118,20 @@ TEST(UIManager, ASecondChangeDuringAChangeIsDropped) {
   EXPECT_EQ(rt.Extension<engine::Localization>().SelectedLocaleIndex(), 4);
 }
 
+TEST(UIManager, AChangeStoppedByDeactivationDoesNotBlockTheNext) {
+  engine::Runtime rt;
+  auto* ui = rt.CreateObject("UIManager")->AddComponent<UIManager>();
+  rt.Frame(kFrame);
+  ASSERT_TRUE(ui->active);
+  ui->gameObject()->SetActive(false);
+  ui->gameObject()->SetActive(true);
+  EXPECT_FALSE(ui->active);
+  ui->ChangeLocale(3);
+  Game::Locales(rt);
+  Frames(rt, 2);
+  EXPECT_EQ(rt.Extension<engine::Localization>().SelectedLocaleIndex(), 3);
+}
+
 }  // namespace
 
 namespace {

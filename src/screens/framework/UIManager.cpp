@@ -38,6 +38,8 @@ void UIManager::OnEnable() {
 void UIManager::OnDisable() {
   runtime().Extension<engine::ui::EventSystem>().backPressed.RemoveListener(backListener_);
   backListener_ = 0;
+  // Deactivation stops a language change under way; a later one must not be refused for it.
+  active = false;
 }
 
 void UIManager::Start() { ChangeLocale(runtime().Extension<LocaleService>().StoredLocale()); }
