@@ -113,6 +113,25 @@ TEST(BackKey, PressesTheBackButtonOfTheTopmostOpenScreen) {
   EXPECT_TRUE(gameplay->isOpen());
 }
 
+TEST(BackKey, AHiddenOrDisabledCloseButtonMeansNothingHappens) {
+  Game g;
+  auto* inventory = AddScreen(g.rt, *g.ui, CanvasID::CanvasInventory, 0, true);
+  auto* offer = AddScreen(g.rt, *g.ui, CanvasID::CanvasOfferGold, 5, true);
+  g.ui->OpenCanvas(CanvasID::CanvasInventory);
+  g.ui->OpenCanvas(CanvasID::CanvasOfferGold);
+  offer->backButton->gameObject()->SetActive(false);  // shown a moment later
+  Back(g);
+  offer->backButton->gameObject()->SetActive(true);
+  offer->backButton->interactable = false;
+  Back(g);
+  EXPECT_TRUE(offer->isOpen());
+  EXPECT_TRUE(inventory->isOpen()) << "the screen under it is not closed instead";
+  offer->backButton->interactable = true;
+  Back(g);
+  EXPECT_FALSE(offer->isOpen());
+  EXPECT_TRUE(inventory->isOpen());
+}
+
 TEST(BackKey, DuringALevelOpensTheSettings) {
   Game g;
   AddScreen(g.rt, *g.ui, CanvasID::CanvasGameplay, 0, false);

@@ -165,12 +165,14 @@ void UIManager::OnBackKey() {
   }
   std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [key, screen] : open) {
-    if (engine::ui::Button* button = screen->backButton.get(); Usable(button)) {
-      engine::Log::Info("UIManager: back key presses " + button->gameObject()->name + " of " +
-                        screen->gameObject()->name);
-      button->Press();
-      return;
-    }
+    engine::ui::Button* button = screen->backButton.get();
+    if (!button) continue;
+    // A close button that is hidden or disabled for now could not be tapped either.
+    if (!Usable(button)) return;
+    engine::Log::Info("UIManager: back key presses " + button->gameObject()->name + " of " +
+                      screen->gameObject()->name);
+    button->Press();
+    return;
   }
   if (IsOpen(CanvasID::CanvasGameplay)) {
     engine::Log::Info("UIManager: back key during a level opens the settings");

@@ -9,7 +9,8 @@
 //   - nothing while the fade cover runs (it blocks every touch too);
 //   - a question showing (quit?) is answered No;
 //   - the topmost open screen with a back button gets it pressed, so closing runs exactly as a tap
-//     on its close button would (sounds, ads, saving);
+//     on its close button would (sounds, ads, saving); while that button is hidden or disabled the
+//     key does nothing, as a tap could not;
 //   - while a level runs (the gameplay overlay is open) the settings open;
 //   - on the start screen the player is asked before the game quits.
 #pragma once
