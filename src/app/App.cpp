@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "game/Scenes.h"
+#include "game/ScreenPreview.h"
 #include "engine/Content.h"
 #include "engine/DataFolder.h"
-#include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
@@ -22,6 +22,7 @@
 #include "platform/ServicesConfig.h"
 #include "platform/firebase/Analytics.h"
 #include "platform/firebase/RemoteConfig.h"
+#include "screens/framework/LocaleService.h"
 #include "services/ServiceObjects.h"
 #include "services/ServiceRuntime.h"
 #if RUNWAY_HAS_SDL
@@ -164,11 +165,8 @@ int Run(const Options& options) {
   engine::Log::Info("runway " + std::string(engine::Application::Version()) + " starting; data folder " +
                     folder->Path().string() + " (from " + std::string(folder->Source()) +
                     "), content folder " + content + ", seed " + std::to_string(seed));
-  if (!options.locale.empty()) {
-    auto& localization = runtime.Extension<engine::Localization>();
-    localization.InitializeAsync();
-    localization.SetSelectedLocale(options.locale);
-  }
+  // Pinned, so the stored language the game applies at start does not replace it.
+  if (!options.locale.empty()) runtime.Extension<LocaleService>().PinLocale(options.locale);
 
 #if RUNWAY_HAS_SDL
   if (window) {
@@ -183,6 +181,7 @@ int Run(const Options& options) {
 
   game::RegisterScenes(runtime);
   runtime.LoadScene(game::kFirstLoadingScene);
+  if (!options.preview.empty()) game::StartPreview(runtime, options.preview, options.previewSeconds);
 
   RunLoop(runtime, options.seconds, options.headless);
   int exitCode = 0;

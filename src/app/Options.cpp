@@ -3,8 +3,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
+#include "engine/Json.h"
 #include "engine/WallClock.h"
+#include "game/ScreenPreview.h"
 
 namespace app {
 namespace {
@@ -48,6 +51,8 @@ std::string Usage() {
          "  --services F        how the outside-service stand-ins behave (see the README)\n"
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
+         "  --preview P[@S]     show the panel P (message, question, fade, curtain) once the lobby has\n"
+         "                      started and end the run S seconds later (default 1), for --screenshot\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -117,6 +122,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.locale = v;
+    } else if (a == "--preview") {
+      if (!value(v)) return r;
+      std::string name = v.substr(0, v.find('@'));
+      if (!game::IsPreviewName(name)) {
+        r.error = "--preview needs message, question, fade or curtain, not " + engine::TextExcerpt(v);
+        return r;
+      }
+      o.preview = name;
+      if (name.size() < v.size()) {
+        std::string at = v.substr(name.size() + 1);
+        char* end = nullptr;
+        double s = std::strtod(at.c_str(), &end);
+        if (at.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
+          r.error = "--preview: the seconds after '@' must be a number from 0 to 3600, not " + engine::TextExcerpt(at);
+          return r;
+        }
+        o.previewSeconds = s;
+      }
     } else if (a == "--clock") {
       if (!value(v)) return r;
       std::string why;

@@ -21,6 +21,8 @@ struct Options {
   std::string servicesFile;
   std::string screenshotFile;  // window mode: the frame shown at the end, as PNG
   std::string locale;          // a locale code ("vi", "pt-BR"); empty: the game's own choice
+  std::string preview;         // a framework panel to show once the lobby starts (game/ScreenPreview.h)
+  double previewSeconds = 1;   // then the run ends this much real time later
   bool showVersion = false;
   bool showHelp = false;
 };

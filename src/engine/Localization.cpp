@@ -306,6 +306,11 @@ void LocalizedText::SetArguments(std::vector<std::string> newArguments) {
   Refresh();
 }
 
+void LocalizedText::SetSuffix(std::string newSuffix) {
+  suffix = std::move(newSuffix);
+  Refresh();
+}
+
 void LocalizedText::Refresh() {
   if (!isActiveAndEnabled() || key.empty()) return;
   Localization& loc = runtime().Extension<Localization>();
@@ -318,7 +323,7 @@ void LocalizedText::Refresh() {
     warnedNoTarget_ = true;
     return;
   }
-  target->SetText(loc.GetString(key, arguments));
+  target->SetText(loc.GetString(key, arguments) + suffix);
 }
 
 void LocalizedText::OnEnable() {

@@ -134,12 +134,16 @@ class LocalizedText : public Component {
  public:
   LocalizedText() = default;
   explicit LocalizedText(std::string k) : key(std::move(k)) {}
-  LocalizedText(const LocalizedText& other) : Component(other), key(other.key), arguments(other.arguments) {}
+  LocalizedText(const LocalizedText& other)
+      : Component(other), key(other.key), arguments(other.arguments), suffix(other.suffix) {}
 
   std::string key;
   std::vector<std::string> arguments;  // {0}, {1}, ... of the string
+  // Written after the string as it is, untranslated (a name after "Next up:"), on every refresh.
+  std::string suffix;
 
   void SetKey(std::string newKey);
+  void SetSuffix(std::string newSuffix);
   void SetArguments(std::vector<std::string> newArguments);
   // Writes the current string now, when enabled and initialised.
   void Refresh();

@@ -18,6 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
+#include "screens/framework/FrameworkScreens.h"
 #include "screens/framework/UIManager.h"
 #include "services/ServiceObjects.h"
 #include "world/MapManager.h"
@@ -73,7 +74,7 @@ void BuildGame(engine::Runtime& rt) {
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
-  rt.CreateObject("UIManager")->AddComponent<UIManager>();
+  screens::BuildScreenFramework(rt, *rt.CreateObject("UIManager")->AddComponent<UIManager>());
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();

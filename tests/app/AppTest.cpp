@@ -49,7 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"--clock", "2026-12-24T10:00:00", "--headless"}, ""},
                     OptionCase{{"--clock"}, "--clock needs a value"},
                     OptionCase{{"--clock", "next tuesday"}, "--clock: 'next tuesday' is not a date and time"},
-                    OptionCase{{"--clock", "2026-02-30T10:00"}, "no day 30"}));
+                    OptionCase{{"--clock", "2026-02-30T10:00"}, "no day 30"},
+                    OptionCase{{"--preview", "fade@0.25"}, ""},
+                    OptionCase{{"--preview", "curtain"}, ""},
+                    OptionCase{{"--preview", "settings"}, "--preview needs message, question, fade or curtain"},
+                    OptionCase{{"--preview", "fade@"}, "must be a number from 0 to 3600, not \"\""},
+                    OptionCase{{"--preview", "fade@-1"}, "must be a number from 0 to 3600"},
+                    OptionCase{{"--preview", "fade@nan"}, "must be a number from 0 to 3600"},
+                    OptionCase{{"--preview", "fade@1s"}, "must be a number from 0 to 3600"}));
+
+TEST(Options, PreviewNamesAPanelAndWhenTheRunEnds) {
+  auto r = app::ParseOptions({"--preview", "fade@0.25"});
+  EXPECT_EQ(r.options.preview, "fade");
+  EXPECT_DOUBLE_EQ(r.options.previewSeconds, 0.25);
+  EXPECT_DOUBLE_EQ(app::ParseOptions({"--preview", "message"}).options.previewSeconds, 1);
+}
 
 TEST(Options, ValuesArriveParsed) {
   auto r = app::ParseOptions({"--headless", "--seconds", "2.5", "--seed", "18446744073709551615", "--offline"});

@@ -462,3 +462,16 @@ TEST(Fonts, FindsTheInstalledNotoSans) {
     EXPECT_THAT(*found, testing::EndsWith(bold ? "NotoSans-Bold.ttf" : "NotoSans-Regular.ttf"));
   }
 }
+
+TEST_F(LocalizationTest, ASuffixFollowsTheStringThroughEveryRefresh) {
+  WriteTwoLocales();
+  Label* label = Text("hello");
+  auto* localized = label->gameObject()->GetComponent<LocalizedText>();
+  localized->SetSuffix(" Anna");
+  ASSERT_TRUE(Initialize(rt));
+  EXPECT_EQ(label->text, "Hello Anna");
+  loc.SetSelectedLocale("vi");
+  EXPECT_EQ(label->text, "Xin chào Anna");
+  localized->SetSuffix("");
+  EXPECT_EQ(label->text, "Xin chào");
+}

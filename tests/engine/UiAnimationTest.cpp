@@ -203,3 +203,20 @@ TEST_F(UiAnimPlayer, ACopyPlaysOnByItself) {
             Vector2(-375, 0));
   EXPECT_EQ(LeftPos(), Vector2(-250, 0));
 }
+
+TEST_F(UiAnimPlayer, PlayOnEnableStartsAgainFromTheFirstFrameOnEveryEnable) {
+  player->playOnEnable = "open";
+  player->SetEnabled(false);
+  player->SetEnabled(true);
+  player->Advance(0.5f);
+  EXPECT_EQ(LeftPos(), Vector2(-250, 0));
+  curtain->gameObject()->SetActive(false);
+  curtain->gameObject()->SetActive(true);
+  EXPECT_EQ(player->GetCurrent(0)->animation, "open");
+  EXPECT_EQ(LeftPos(), Vector2(0, 0));
+  player->playOnEnable.clear();
+  player->Advance(0.5f);
+  curtain->gameObject()->SetActive(false);
+  curtain->gameObject()->SetActive(true);
+  EXPECT_EQ(LeftPos(), Vector2(-250, 0));  // without it, deactivation keeps the track where it was
+}

@@ -299,3 +299,18 @@ TEST_F(UiControls, CopiedWidgetsPointIntoTheirCopy) {
   EXPECT_EQ(templateClicks, 0);
   (void)pick;
 }
+
+TEST_F(UiControls, TheBackKeyGoesToASelectedFieldFirstAndOtherwiseToTheGame) {
+  InputField* field = CreateInputField("name", *root, {.size = {400, 80}});
+  int backs = 0;
+  events.backPressed.AddListener(*field, [&] { ++backs; });
+  events.ClickButton("name");
+  events.SendText("Mai");
+  events.SendKey(keys::Escape);  // the field takes it
+  EXPECT_EQ(backs, 0);
+  events.SetSelected(nullptr);
+  events.SendKey(keys::Return);
+  EXPECT_EQ(backs, 0);
+  events.SendKey(keys::Escape);
+  EXPECT_EQ(backs, 1);
+}

@@ -124,3 +124,21 @@ TEST_F(WindowRun, SavesTheFrameShownAtTheEndAndShowsTheChosenLanguage) {
   EXPECT_EQ(image->width, 540);
   EXPECT_EQ(image->height, 960);
 }
+
+// The fade cover a quarter of a second in is part way: a blue stripe under it is neither bare nor
+// hidden (the bounds leave room for slow frames of a software renderer).
+TEST_F(WindowRun, PreviewCatchesTheFadeCoverHalfWay) {
+  OPEN_WINDOW_OR_SKIP();
+  backend.reset();
+  programtest::TempFolder d("preview");
+  std::string shot = d.Sub("fade.png");
+  auto r = RunWith("", "--seconds 120 --preview fade@0.25 --data-dir " + d.Sub("data") + " --screenshot " + shot);
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_THAT(r.output, HasSubstr("Preview: showing fade"));
+  auto image = engine::ReadImageFile(shot);
+  ASSERT_TRUE(image);
+  const uint8_t* under = image->At(image->width / 2, image->height * 3 / 16);  // the first blue stripe
+  EXPECT_GT(under[0], 70) << "the cover has come in";
+  EXPECT_LT(under[0], 240) << "but not all the way";
+  EXPECT_GT(under[2], 180);
+}

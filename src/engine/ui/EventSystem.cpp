@@ -456,8 +456,11 @@ void EventSystem::SendText(std::string_view utf8) {
 
 void EventSystem::SendKey(int key) {
   Selectable* s = currentSelected();
-  if (auto* k = dynamic_cast<KeyboardHandler*>(s); k && Usable(s))
+  if (auto* k = dynamic_cast<KeyboardHandler*>(s); k && Usable(s)) {
     Guard("OnKeyDown", [&] { k->OnKeyDown(key); });
+    return;
+  }
+  if (key == keys::Escape) Guard("backPressed", [&] { backPressed.Invoke(); });
 }
 
 }  // namespace engine::ui

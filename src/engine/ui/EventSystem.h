@@ -139,9 +139,12 @@ class EventSystem {
   void PointerDown(const Vector2& screen, int pointerId = 0);
   void PointerMove(const Vector2& screen, int pointerId = 0);
   void PointerUp(const Vector2& screen, int pointerId = 0);
-  // Typed text and keys go to the selected object's KeyboardHandler.
+  // Typed text and keys go to the selected object's KeyboardHandler. The back key (Escape, a phone's
+  // back button) that no selected handler takes goes to the backPressed listeners instead: the game
+  // decides what going back means.
   void SendText(std::string_view utf8);
   void SendKey(int key);
+  Event<> backPressed;
 
   // Down and up at one point.
   void Click(const Vector2& screen, int pointerId = 0);

@@ -193,6 +193,10 @@ std::shared_ptr<TrackEntry> UiAnimationPlayer::GetCurrent(int track) const {
 void UiAnimationPlayer::ClearTrack(int track) { tracks_.erase(track); }
 void UiAnimationPlayer::ClearTracks() { tracks_.clear(); }
 
+void UiAnimationPlayer::OnEnable() {
+  if (!playOnEnable.empty()) SetAnimation(0, playOnEnable, false);
+}
+
 void UiAnimationPlayer::Update() { Advance(unscaledTime ? time().unscaledDeltaTime : time().deltaTime); }
 
 void UiAnimationPlayer::Advance(float seconds) {

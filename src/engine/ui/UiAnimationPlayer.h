@@ -22,7 +22,8 @@
 // onComplete, then the player's `complete` listeners. Time advances in Update by deltaTime x
 // timeScale (unscaled time with unscaledTime). Unknown names log a warning and change nothing.
 // Deactivation keeps the tracks where they are; the element targets are found again by path when
-// they go missing.
+// they go missing. With playOnEnable set, every enable (activation included) starts that animation on
+// track 0 from its first frame, not looping: an appear animation replays each time its popup shows.
 #pragma once
 
 #include <functional>
@@ -98,6 +99,7 @@ class UiAnimationPlayer : public Component {
   std::shared_ptr<const UiAnimationSet> animations;
   float timeScale = 1;
   bool unscaledTime = false;
+  std::string playOnEnable;
   Event<int, const std::string&> complete;  // track, animation
 
   // Null for an unknown name.
@@ -110,6 +112,7 @@ class UiAnimationPlayer : public Component {
   void Advance(float seconds);
 
  protected:
+  void OnEnable() override;
   void Update() override;
   // A copy plays on from where the original was, with entries of its own (without their callbacks).
   void OnRemap(const Remap& remap) override;

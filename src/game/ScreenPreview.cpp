@@ -1,0 +1,78 @@
+#include "game/ScreenPreview.h"
+
+#include <array>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/GameManager.h"
+#include "screens/framework/MessagePopup.h"
+#include "screens/framework/ScreenSwitch.h"
+#include "screens/framework/StringLocalKey.h"
+#include "screens/framework/UIManager.h"
+
+namespace game {
+namespace {
+
+constexpr std::array<std::string_view, 4> kNames{"message", "question", "fade", "curtain"};
+
+class PreviewRunner : public engine::Component {
+ public:
+  std::string name;
+  double seconds = 0;
+
+ protected:
+  void Start() override { StartTask(ie_Run()); }
+
+ private:
+  // Stripes under the cover, so how far it has faded shows.
+  void Backdrop() {
+    namespace ui = engine::ui;
+    ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(runtime(), "PreviewBackdrop"));
+    for (int i = 0; i < 8; ++i)
+      ui::CreateImage("Stripe" + std::to_string(i), *root,
+                      {.position = {0, 960 - 240.0f * i - 120},
+                       .size = {0, 240},
+                       .anchorMin = {0, 0.5f},
+                       .anchorMax = {1, 0.5f}},
+                      i % 2 ? engine::Color{0.20f, 0.55f, 0.85f, 1} : engine::Color{0.98f, 0.95f, 0.70f, 1});
+  }
+
+  engine::Task ie_Run() {
+    co_await engine::WaitUntil(
+        [] { return GameManager::ins() && GameManager::ins()->started() && UIManager::ins(); });
+    UIManager& ui = *UIManager::ins();
+    engine::Log::Info("Preview: showing " + name);
+    if (name == "message") {
+      ui.ShowMsg(StringLocalKey::keyMessageNextUp, " Anna");
+    } else if (name == "question") {
+      if (ui.askPopup) ui.askPopup->Ask(StringLocalKey::keyMessageQuit, [] {});
+    } else if (name == "fade") {
+      Backdrop();
+      if (ScreenSwitch* cover = ScreenSwitch::ins()) cover->ShowOn(nullptr);
+    } else if (name == "curtain") {
+      ui.OpenCanvas(CanvasID::CanvasCurtain);
+    }
+    co_await engine::WaitForSecondsRealtime(static_cast<float>(seconds));
+    runtime().application.Quit();
+  }
+};
+
+}  // namespace
+
+bool IsPreviewName(std::string_view name) {
+  for (std::string_view n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
+void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds) {
+  engine::SceneObject* object = runtime.CreateObject("Preview");
+  runtime.DontDestroyOnLoad(object);
+  auto* runner = object->AddComponent<PreviewRunner>();
+  runner->name = name;
+  runner->seconds = seconds;
+}
+
+}  // namespace game

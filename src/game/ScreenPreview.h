@@ -1,0 +1,20 @@
+// --preview: shows one of the screen framework's panels as soon as the lobby has started and ends the
+// run a given time of real time later, so --screenshot catches it at that moment (artwork checks:
+// "fade@0.25" is the fade cover half-way in).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Runtime;
+}
+
+namespace game {
+
+// "message", "question", "fade", "curtain".
+bool IsPreviewName(std::string_view name);
+// Call once the first scene is loaded.
+void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds);
+
+}  // namespace game
