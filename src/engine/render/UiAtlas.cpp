@@ -38,8 +38,13 @@ std::optional<AtlasRect> ShelfPacker::Insert(int w, int h) {
       best = &s;
     }
   }
+  if (!best && top_ + h > height_) {
+    // No new shelf fits: any shelf with room will do, however much height it wastes.
+    for (Shelf& s : shelves_)
+      if (s.x + w <= width_ && h <= s.height && (!best || s.height < best->height)) best = &s;
+    if (!best) return std::nullopt;
+  }
   if (!best) {
-    if (top_ + h > height_) return std::nullopt;
     shelves_.push_back({top_, h, 0});
     top_ += h;
     best = &shelves_.back();
