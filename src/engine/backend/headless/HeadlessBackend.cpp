@@ -3,11 +3,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Runtime.h"
-#include "engine/render/Screen.h"
 #include "engine/render/UiAtlas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UiBatcher.h"
+#include "engine/ui/UiCommon.h"
 
 namespace engine {
 
@@ -33,7 +33,7 @@ void HeadlessBackend::Render(Runtime& runtime) {
   if (!countUi_) return;
   if (!counter_) counter_ = std::make_unique<UiCounter>();
   UiCounter& c = *counter_;
-  const Screen& screen = runtime.Extension<Screen>();
+  const ui::ScreenSize& screen = runtime.Extension<ui::ScreenSize>();
   const int w = std::max(1, screen.width), h = std::max(1, screen.height);
   c.atlas.BeginFrame(++c.frame);
   c.batcher.Begin({0, 0, w, h});
