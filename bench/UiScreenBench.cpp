@@ -36,15 +36,18 @@ void BuildSettings(Runtime& rt) {
   ui::RectTransform& p = *panel->rectTransform();
   style::Title(p, "Title", "Settings", {.position = {0, 570}, .size = {700, 100}});
   const std::pair<style::Icon, const char*> rows[] = {
-      {style::Icon::SoundOn, "Sound"},      {style::Icon::Music, "Music"},
+      {style::Icon::SoundOn, "Sound"},       {style::Icon::Music, "Music"},
       {style::Icon::Vibration, "Vibration"}, {style::Icon::Video, "Autoplay videos"},
       {style::Icon::Star, "Notifications"},  {style::Icon::Coin, "Show prices"}};
   for (int i = 0; i < 6; ++i)
-    style::SwitchRow(p, std::string("row") + rows[i].second, rows[i].first, rows[i].second,
-                     {.position = {0, 430 - 128.0f * static_cast<float>(i)}, .size = {820, style::kRowHeight}},
-                     i % 2 == 0);
-  style::SecondaryButton(p, "btnLanguage", "Language", {.position = {-215, -410}, .size = {390, style::kButtonHeight}});
-  style::SecondaryButton(p, "btnPrivacy", "Privacy", {.position = {215, -410}, .size = {390, style::kButtonHeight}});
+    style::SwitchRow(
+        p, std::string("row") + rows[i].second, rows[i].first, rows[i].second,
+        {.position = {0, 430 - 128.0f * static_cast<float>(i)}, .size = {820, style::kRowHeight}},
+        i % 2 == 0);
+  style::SecondaryButton(p, "btnLanguage", "Language",
+                         {.position = {-215, -410}, .size = {390, style::kButtonHeight}});
+  style::SecondaryButton(p, "btnPrivacy", "Privacy",
+                         {.position = {215, -410}, .size = {390, style::kButtonHeight}});
   style::PrimaryButton(p, "btnHome", "Home", {.position = {0, -570}, .size = {820, style::kButtonHeight}});
   style::IconButton(p, "btnClose", style::Icon::Close, style::TopRightCorner());
 }
@@ -104,6 +107,11 @@ void BM_SettingsScreenWindow(benchmark::State& state) {
   state.counters["ui_glyphs"] = s.uiGlyphs;
   state.counters["atlas_pages"] = s.atlasPages;
 }
-BENCHMARK(BM_SettingsScreenWindow)->Arg(0)->Arg(1)->ArgName("gles")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsScreenWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("gles")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

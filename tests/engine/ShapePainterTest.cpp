@@ -27,16 +27,37 @@ TEST(ShapePainter, ShapesCoverTheirAreaWithOnePixelOfSoftEdge) {
     double area;  // in pixels of the 64 x 64 picture
   };
   const Case cases[] = {
-      {"circle", [](ShapePainter& p) { p.Circle({32, 32}, 20, Color::White()); }, M_PI * 400},
-      {"round rect", [](ShapePainter& p) { p.RoundRect({8, 8}, {56, 40}, 8, Color::White()); },
+      {"circle",
+       [](ShapePainter& p) {
+         p.Circle({32, 32}, 20, Color::White());
+       },
+       M_PI * 400},
+      {"round rect",
+       [](ShapePainter& p) {
+         p.RoundRect({8, 8}, {56, 40}, 8, Color::White());
+       },
        48.0 * 32 - (4 - M_PI) * 64},
-      {"ring", [](ShapePainter& p) { p.Ring({32, 32}, 20, 4, Color::White()); }, M_PI * (22 * 22 - 18 * 18)},
-      {"segment", [](ShapePainter& p) { p.Segment({12, 32}, {52, 32}, 6, Color::White()); }, 40 * 6 + M_PI * 9},
-      {"triangle", [](ShapePainter& p) { p.Polygon({{8, 8}, {56, 8}, {8, 56}}, Color::White()); }, 48 * 48 / 2.0},
-      {"hole", [](ShapePainter& p) {
+      {"ring",
+       [](ShapePainter& p) {
+         p.Ring({32, 32}, 20, 4, Color::White());
+       },
+       M_PI * (22 * 22 - 18 * 18)},
+      {"segment",
+       [](ShapePainter& p) {
+         p.Segment({12, 32}, {52, 32}, 6, Color::White());
+       },
+       40 * 6 + M_PI * 9},
+      {"triangle",
+       [](ShapePainter& p) {
+         p.Polygon({{8, 8}, {56, 8}, {8, 56}}, Color::White());
+       },
+       48 * 48 / 2.0},
+      {"hole",
+       [](ShapePainter& p) {
          p.Circle({32, 32}, 20, Color::White());
          p.Circle({32, 32}, 10, Color::White(), ShapePainter::Mode::Cut);
-       }, M_PI * 300},
+       },
+       M_PI * 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +75,7 @@ TEST(ShapePainter, ShapesCoverTheirAreaWithOnePixelOfSoftEdge) {
 }
 
 TEST(ShapePainter, GridUnitsScaleToThePictureAndTexturesStartAtTheBottom) {
-  ShapePainter p(96, 24);  // 4 pixels a unit
+  ShapePainter p(96, 24);                         // 4 pixels a unit
   p.RoundRect({0, 0}, {24, 6}, 0, {1, 0, 0, 1});  // a band across the top quarter
   EXPECT_EQ(AlphaAt(p, 48, 10), 255);
   EXPECT_EQ(AlphaAt(p, 48, 40), 0);

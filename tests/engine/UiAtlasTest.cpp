@@ -56,7 +56,9 @@ TEST(ShelfPacker, PlacesRectsInsideWithoutOverlapUntilFull) {
   }
 }
 
-std::vector<uint8_t> Filled(int w, int h, uint8_t v) { return std::vector<uint8_t>(static_cast<size_t>(w) * h, v); }
+std::vector<uint8_t> Filled(int w, int h, uint8_t v) {
+  return std::vector<uint8_t>(static_cast<size_t>(w) * h, v);
+}
 
 TEST(UiAtlas, GrowsByPagesThenEmptiesTheLeastRecentlyUsedOne) {
   UiAtlas atlas({.pageSize = 64, .maxPages = 2});
@@ -193,7 +195,8 @@ TEST_F(UiBatching, TextPlainRectsAndSmallSpritesShareOneRun) {
   auto icon = Sprite::FromTexture(Texture::Solid("icon", {0, 1, 0, 1}, 8));
   ui::CreateImage("back", *root, {.size = {900, 1400}}, {0.1f, 0.1f, 0.1f, 1});
   for (int i = 0; i < 6; ++i) {
-    ui::CreateText("label" + std::to_string(i), *root, "Music volume", {.position = {0, i * 100.0f}, .size = {600, 80}});
+    ui::CreateText("label" + std::to_string(i), *root, "Music volume",
+                   {.position = {0, i * 100.0f}, .size = {600, 80}});
     ui::CreateImage("icon" + std::to_string(i), *root, {.position = {400, i * 100.0f}})->sprite = icon;
   }
   const ui::UiBatcher& b = Batch();

@@ -83,9 +83,21 @@ TEST_F(UiControls, SpriteSwapShowsTheStatesSpriteAndKeepsTheImagesOwn) {
   };
   const Step steps[] = {
       {"normal", [] {}, normal},
-      {"hover has no sprite of its own", [&] { events.PointerMove(At({0, 0})); }, normal},
-      {"pressed", [&] { events.PointerDown(At({0, 0})); }, pressed},
-      {"released", [&] { events.PointerUp(At({0, 0})); }, normal},
+      {"hover has no sprite of its own",
+       [&] {
+         events.PointerMove(At({0, 0}));
+       },
+       normal},
+      {"pressed",
+       [&] {
+         events.PointerDown(At({0, 0}));
+       },
+       pressed},
+      {"released",
+       [&] {
+         events.PointerUp(At({0, 0}));
+       },
+       normal},
       {"disabled", [&] { b->interactable = false; }, disabled},
       {"the game's new sprite while disabled", [&] { image->sprite = fresh; }, disabled},
       {"enabled again shows the new one", [&] { b->interactable = true; }, fresh},

@@ -82,12 +82,32 @@ TEST_F(StyleTest, ButtonsShowPressedAndDisabledFacesAndDimTheirLabel) {
   };
   const Step steps[] = {
       {"normal", [] {}, style::Skin::Primary},
-      {"held", [&] { events.PointerDown(At({0, 0})); }, style::Skin::PrimaryPressed},
-      {"dragged off", [&] { events.PointerMove(At({0, 400})); }, style::Skin::Primary},
-      {"released", [&] { events.PointerUp(At({0, 400})); }, style::Skin::Primary},
+      {"held",
+       [&] {
+         events.PointerDown(At({0, 0}));
+       },
+       style::Skin::PrimaryPressed},
+      {"dragged off",
+       [&] {
+         events.PointerMove(At({0, 400}));
+       },
+       style::Skin::Primary},
+      {"released",
+       [&] {
+         events.PointerUp(At({0, 400}));
+       },
+       style::Skin::Primary},
       {"disabled", [&] { style::SetInteractable(*b, false); }, style::Skin::Disabled},
-      {"a press while disabled", [&] { events.PointerDown(At({0, 0})); }, style::Skin::Disabled},
-      {"enabled", [&] { events.PointerUp(At({0, 0})), style::SetInteractable(*b, true); }, style::Skin::Primary},
+      {"a press while disabled",
+       [&] {
+         events.PointerDown(At({0, 0}));
+       },
+       style::Skin::Disabled},
+      {"enabled",
+       [&] {
+         events.PointerUp(At({0, 0})), style::SetInteractable(*b, true);
+       },
+       style::Skin::Primary},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);

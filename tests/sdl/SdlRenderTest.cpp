@@ -298,7 +298,8 @@ TEST_P(SdlRenderDialects, AScreenOfTextAndPanelsIsOneDrawFromTheAtlas) {
   {
     OPEN_WINDOW_OR_SKIP({.forceGles = GetParam()});
     ui::RectTransform& root = *ui::CanvasRect(*ui::CreateCanvas(rt, "Canvas"));
-    ui::CreateImage("Back", root, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}}, {0.1f, 0.1f, 0.2f, 1});
+    ui::CreateImage("Back", root, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
+                    {0.1f, 0.1f, 0.2f, 1});
     auto badge = Sprite::FromTexture(Texture::Solid("badge", {1, 0.8f, 0, 1}, 16));
     std::vector<ui::Text*> texts;
     for (int i = 0; i < 24; ++i) {

@@ -23,7 +23,8 @@ using namespace engine;
 namespace {
 
 ui::Text* Caption(ui::RectTransform& parent, const std::string& text, Vector2 at, float width = 960) {
-  ui::Text* t = ui::CreateText("Caption", parent, text, {.position = at, .size = {width, 44}}, style::kSmallSize);
+  ui::Text* t =
+      ui::CreateText("Caption", parent, text, {.position = at, .size = {width, 44}}, style::kSmallSize);
   t->alignment = TextAnchor::MiddleLeft;
   t->color = style::Colors().inkSoft;
   return t;
@@ -41,13 +42,14 @@ void BuildSheet(Runtime& rt) {
               {.position = {0, 750}, .size = {984, 110}});
 
   // Palette swatches, two rows.
-  const std::pair<const char*, Color> swatches[] = {
-      {"primary", c.primary}, {"secondary", c.secondary}, {"gold", c.gold},   {"good", c.good},
-      {"warn", c.warn},       {"ink", c.ink},             {"panel", c.panel}, {"row", c.row}};
+  const std::pair<const char*, Color> swatches[] = {{"primary", c.primary}, {"secondary", c.secondary},
+                                                    {"gold", c.gold},       {"good", c.good},
+                                                    {"warn", c.warn},       {"ink", c.ink},
+                                                    {"panel", c.panel},     {"row", c.row}};
   for (int i = 0; i < 8; ++i) {
     float x = -369 + static_cast<float>(i % 4) * 246, y = 650 - static_cast<float>(i / 4) * 115;
-    ui::Image* s = ui::CreateImage(swatches[i].first, safe, {.position = {x, y}, .size = {64, 64}},
-                                   swatches[i].second);
+    ui::Image* s =
+        ui::CreateImage(swatches[i].first, safe, {.position = {x, y}, .size = {64, 64}}, swatches[i].second);
     s->sprite = style::SkinSprite(style::Skin::Row);
     s->type = ui::Image::Type::Sliced;
     Caption(safe, swatches[i].first, {x, y - 50}, 230)->alignment = TextAnchor::MiddleCenter;
@@ -59,7 +61,8 @@ void BuildSheet(Runtime& rt) {
   ui::Button* pressed = style::PrimaryButton(safe, "btnPressed", "Pressed", {.position = {-250, 170}});
   // The pressed face as a tap shows it, held for the picture.
   pressed->transition = ui::Selectable::Transition::None;
-  static_cast<ui::Image*>(pressed->targetGraphic.get())->sprite = style::SkinSprite(style::Skin::PrimaryPressed);
+  static_cast<ui::Image*>(pressed->targetGraphic.get())->sprite =
+      style::SkinSprite(style::Skin::PrimaryPressed);
   ui::Button* disabled = style::PrimaryButton(safe, "btnDisabled", "Disabled", {.position = {250, 170}});
   style::SetInteractable(*disabled, false);
 
@@ -80,9 +83,12 @@ void BuildSheet(Runtime& rt) {
   ui::Image* panel = style::Panel(safe, "Panel", {.position = {0, -630}, .size = {900, 560}});
   ui::RectTransform& p = *panel->rectTransform();
   style::Title(p, "PanelTitle", "Settings", {.position = {0, 200}, .size = {700, 90}});
-  style::SwitchRow(p, "rowSound", style::Icon::SoundOn, "Sound", {.position = {0, 85}, .size = {780, style::kRowHeight}}, true);
-  style::SwitchRow(p, "rowMusic", style::Icon::Music, "Music", {.position = {0, -45}, .size = {780, style::kRowHeight}}, false);
-  style::SecondaryButton(p, "btnLanguage", "Language", {.position = {0, -185}, .size = {500, style::kButtonHeight}});
+  style::SwitchRow(p, "rowSound", style::Icon::SoundOn, "Sound",
+                   {.position = {0, 85}, .size = {780, style::kRowHeight}}, true);
+  style::SwitchRow(p, "rowMusic", style::Icon::Music, "Music",
+                   {.position = {0, -45}, .size = {780, style::kRowHeight}}, false);
+  style::SecondaryButton(p, "btnLanguage", "Language",
+                         {.position = {0, -185}, .size = {500, style::kButtonHeight}});
   style::IconButton(p, "btnClose", style::Icon::Close, style::TopRightCorner());
 }
 

@@ -116,7 +116,8 @@ std::optional<std::pair<int, AtlasRect>> UiAtlas::Place(int w, int h) {
   for (size_t i = 0; i < pages_.size(); ++i) {
     const AtlasPage& p = *pages_[i];
     if (p.lastUsed >= frame_ && frame_ != 0) continue;
-    if (oldest < 0 || p.lastUsed < pages_[static_cast<size_t>(oldest)]->lastUsed) oldest = static_cast<int>(i);
+    if (oldest < 0 || p.lastUsed < pages_[static_cast<size_t>(oldest)]->lastUsed)
+      oldest = static_cast<int>(i);
   }
   if (oldest < 0) return std::nullopt;
   EmptyPage(oldest);
@@ -196,7 +197,9 @@ GlyphSource GlyphSource::Estimate() {
     out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
     return true;
   };
-  s.line = [](int px, bool, bool) { return FontLine{0.8f * static_cast<float>(px), 0.2f * static_cast<float>(px)}; };
+  s.line = [](int px, bool, bool) {
+    return FontLine{0.8f * static_cast<float>(px), 0.2f * static_cast<float>(px)};
+  };
   return s;
 }
 

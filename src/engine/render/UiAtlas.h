@@ -66,8 +66,8 @@ struct AtlasPage {
 
 struct AtlasEntry {
   int page = 0;
-  AtlasRect rect;            // the pixels, padding left out
-  Vector4 uv{0, 0, 0, 0};    // u0, v0, u1, v1 of `rect` in its page
+  AtlasRect rect;          // the pixels, padding left out
+  Vector4 uv{0, 0, 0, 0};  // u0, v0, u1, v1 of `rect` in its page
   // Where a texture-space coordinate of the stored picture lands in the page.
   Vector2 Map(Vector2 st) const { return {uv.x + st.x * (uv.z - uv.x), uv.y + st.y * (uv.w - uv.y)}; }
 };
@@ -144,9 +144,9 @@ constexpr uint64_t kTextureKeyBit = 1ull << 63;
 // One glyph as the font draws it: coverage rows top first, placed from the pen on the baseline.
 struct GlyphBitmap {
   int width = 0, height = 0;
-  int left = 0;       // from the pen to the bitmap's left column, pixels
-  int top = 0;        // from the baseline up to the bitmap's top row
-  float advance = 0;  // pen move, pixels
+  int left = 0;                // from the pen to the bitmap's left column, pixels
+  int top = 0;                 // from the baseline up to the bitmap's top row
+  float advance = 0;           // pen move, pixels
   std::vector<uint8_t> alpha;  // width * height
 };
 

@@ -168,7 +168,8 @@ void UiBatcher::AddRect(const Matrix4& toWorld, const Rect& r, const Color& c, c
   if (static_cast<int>(atlas_.pages().size()) <= page) return;
   UiBatchRun& run = RunFor(page, nullptr, clip);
   Vector2 w = atlas_.WhiteUv(page);
-  const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+  const Vector2 corners[4] = {
+      {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
   const Vector2 uvs[4] = {w, w, w, w};
   AddQuad(run, toWorld, corners, uvs, c);
 }

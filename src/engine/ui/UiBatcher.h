@@ -57,9 +57,9 @@ struct UiViewport {
 };
 
 struct UiBatchCounts {
-  int graphics = 0;   // items drawn
-  int glyphs = 0;     // glyph quads
-  int skipped = 0;    // glyphs the atlas had no room for this frame
+  int graphics = 0;  // items drawn
+  int glyphs = 0;    // glyph quads
+  int skipped = 0;   // glyphs the atlas had no room for this frame
 };
 
 class UiBatcher {

@@ -90,7 +90,9 @@ void PaintIcon(Icon icon, ShapePainter& p) {
         float a = static_cast<float>(k) * glm::pi<float>() / 4;
         engine::Vector2 d(std::cos(a), std::sin(a)), n(-d.y, d.x);
         engine::Vector2 c(12, 12);
-        p.Polygon({c + d * 6.0f + n * 2.0f, c + d * 10.5f + n * 1.5f, c + d * 10.5f - n * 1.5f, c + d * 6.0f - n * 2.0f}, w);
+        p.Polygon({c + d * 6.0f + n * 2.0f, c + d * 10.5f + n * 1.5f, c + d * 10.5f - n * 1.5f,
+                   c + d * 6.0f - n * 2.0f},
+                  w);
       }
       p.Circle({12, 12}, 7.5f, w);
       p.Circle({12, 12}, 3.2f, w, Mode::Cut);
@@ -122,12 +124,13 @@ void PaintIcon(Icon icon, ShapePainter& p) {
     case Icon::Language: {
       p.Ring({12, 12}, 9, 2, w);
       const engine::Vector2 c(12, 12);
-      p.Fill({7, 2}, {17, 22},
-             [c](engine::Vector2 q) {
-               engine::Vector2 d = (q - c) / engine::Vector2(4, 9);
-               return std::abs(glm::length(d) - 1) * 4 - 0.9f;
-             },
-             w);
+      p.Fill(
+          {7, 2}, {17, 22},
+          [c](engine::Vector2 q) {
+            engine::Vector2 d = (q - c) / engine::Vector2(4, 9);
+            return std::abs(glm::length(d) - 1) * 4 - 0.9f;
+          },
+          w);
       p.Segment({3.5f, 12}, {20.5f, 12}, 1.8f, w);
       p.Segment({5, 7.5f}, {19, 7.5f}, 1.6f, w);
       p.Segment({5, 16.5f}, {19, 16.5f}, 1.6f, w);
@@ -223,7 +226,8 @@ SkinPicture PaintSkin(Skin skin) {
     case Skin::Primary: return PaintButton("ui-primary", c.primary, c.primaryLip, false);
     case Skin::PrimaryPressed: return PaintButton("ui-primary-pressed", c.primary, c.primaryLip, true);
     case Skin::Secondary: return PaintButton("ui-secondary", c.secondary, c.secondaryLip, false);
-    case Skin::SecondaryPressed: return PaintButton("ui-secondary-pressed", c.secondary, c.secondaryLip, true);
+    case Skin::SecondaryPressed:
+      return PaintButton("ui-secondary-pressed", c.secondary, c.secondaryLip, true);
     case Skin::Disabled: return PaintButton("ui-disabled", c.disabled, c.disabledLip, false);
     case Skin::Count: break;
   }
@@ -296,8 +300,8 @@ const Palette& Colors() { return kPalette; }
 
 const char* IconName(Icon icon) {
   static constexpr std::array<const char*, Index(Icon::Count)> kNames = {
-      "close", "back", "settings", "sound-on", "sound-off", "music", "vibration", "language",
-      "privacy", "coin", "star", "no-wifi", "video", "check", "arrow"};
+      "close",   "back", "settings", "sound-on", "sound-off", "music", "vibration", "language",
+      "privacy", "coin", "star",     "no-wifi",  "video",     "check", "arrow"};
   return icon < Icon::Count ? kNames[Index(icon)] : "none";
 }
 
@@ -335,8 +339,8 @@ RectTransform* SafeArea(RectTransform& root) {
 }
 
 Image* Dim(RectTransform& parent, const std::string& name) {
-  Image* dim = engine::ui::CreateImage(name, parent, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
-                                       kPalette.dim);
+  Image* dim = engine::ui::CreateImage(
+      name, parent, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}}, kPalette.dim);
   dim->raycastTarget = true;  // nothing behind a popup is pressed through it
   return dim;
 }
@@ -375,7 +379,8 @@ Button* PrimaryButton(RectTransform& parent, const std::string& name, const std:
   return StyledButton(parent, name, label, place, Skin::Primary, Skin::PrimaryPressed);
 }
 
-Button* SecondaryButton(RectTransform& parent, const std::string& name, const std::string& label, Place place) {
+Button* SecondaryButton(RectTransform& parent, const std::string& name, const std::string& label,
+                        Place place) {
   return StyledButton(parent, name, label, place, Skin::Secondary, Skin::SecondaryPressed);
 }
 
@@ -385,7 +390,8 @@ Button* IconButton(RectTransform& parent, const std::string& name, Icon icon, Pl
   if (engine::Transform* label = b->gameObject()->transform().Find("Label"))
     b->runtime().Destroy(label->gameObject());
   float side = std::min(place.size.x, place.size.y) * (kIconSize / kIconButtonSize);
-  IconImage(*b->gameObject()->GetComponent<RectTransform>(), "Icon", icon, {.position = {0, kLip / 2}, .size = {side, side}}, kWhite)
+  IconImage(*b->gameObject()->GetComponent<RectTransform>(), "Icon", icon,
+            {.position = {0, kLip / 2}, .size = {side, side}}, kWhite)
       ->raycastTarget = false;
   return b;
 }
@@ -405,8 +411,9 @@ Toggle* Switch(RectTransform& parent, const std::string& name, Place place, bool
   auto* toggle = track->gameObject()->AddComponent<Toggle>();
   toggle->targetGraphic = track;
   toggle->transition = engine::ui::Selectable::Transition::None;
-  Image* on = engine::ui::CreateImage("On", *track->rectTransform(),
-                                      {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}}, kPalette.good);
+  Image* on =
+      engine::ui::CreateImage("On", *track->rectTransform(),
+                              {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}}, kPalette.good);
   on->sprite = SkinSprite(Skin::Pill);
   on->type = Image::Type::Sliced;
   on->raycastTarget = false;
@@ -430,26 +437,35 @@ Toggle* SwitchRow(RectTransform& parent, const std::string& name, Icon icon, con
   RectTransform& r = *row->rectTransform();
   const float h = place.size.y;
   IconImage(r, "Icon", icon,
-            {.position = {kGap + kIconSize / 2, 0}, .size = {kIconSize, kIconSize}, .anchorMin = {0, 0.5f},
+            {.position = {kGap + kIconSize / 2, 0},
+             .size = {kIconSize, kIconSize},
+             .anchorMin = {0, 0.5f},
              .anchorMax = {0, 0.5f}},
             kPalette.secondary)
       ->raycastTarget = false;
   const float textLeft = 2 * kGap + kIconSize, textRight = kSwitchSize.x + 2 * kGap;
-  Text* text = engine::ui::CreateText(
-      "Label", r, label,
-      {.position = {(textLeft - textRight) / 2, 0}, .size = {-(textLeft + textRight), 0}, .anchorMin = {0, 0},
-       .anchorMax = {1, 1}},
-      kBodySize);
+  Text* text = engine::ui::CreateText("Label", r, label,
+                                      {.position = {(textLeft - textRight) / 2, 0},
+                                       .size = {-(textLeft + textRight), 0},
+                                       .anchorMin = {0, 0},
+                                       .anchorMax = {1, 1}},
+                                      kBodySize);
   text->alignment = engine::TextAnchor::MiddleLeft;
   text->color = kPalette.ink;
   (void)h;
-  return Switch(r, "Switch", {.position = {-kGap - kSwitchSize.x / 2, 0}, .size = kSwitchSize,
-                              .anchorMin = {1, 0.5f}, .anchorMax = {1, 0.5f}},
+  return Switch(r, "Switch",
+                {.position = {-kGap - kSwitchSize.x / 2, 0},
+                 .size = kSwitchSize,
+                 .anchorMin = {1, 0.5f},
+                 .anchorMax = {1, 0.5f}},
                 isOn);
 }
 
 Place TopRightCorner(float size) {
-  return {.position = {-size * 0.2f, -size * 0.2f}, .size = {size, size}, .anchorMin = {1, 1}, .anchorMax = {1, 1}};
+  return {.position = {-size * 0.2f, -size * 0.2f},
+          .size = {size, size},
+          .anchorMin = {1, 1},
+          .anchorMax = {1, 1}};
 }
 
 void SetInteractable(Button& button, bool interactable) {

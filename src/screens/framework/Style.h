@@ -42,25 +42,25 @@ using engine::ui::Place;
 // ---- palette ---------------------------------------------------------------------------------------
 
 struct Palette {
-  Color backdrop;      // full-screen screens (loading, language)
-  Color dim;           // over the game behind a popup
-  Color panel;         // popup and card faces
-  Color panelEdge;     // the lip under a panel
-  Color row;           // a list row inside a panel
-  Color ink;           // text on light faces
-  Color inkSoft;       // secondary text
-  Color inkOnColor;    // text on primary and secondary buttons
-  Color primary;       // the one action a screen wants
+  Color backdrop;    // full-screen screens (loading, language)
+  Color dim;         // over the game behind a popup
+  Color panel;       // popup and card faces
+  Color panelEdge;   // the lip under a panel
+  Color row;         // a list row inside a panel
+  Color ink;         // text on light faces
+  Color inkSoft;     // secondary text
+  Color inkOnColor;  // text on primary and secondary buttons
+  Color primary;     // the one action a screen wants
   Color primaryLip;
-  Color secondary;     // other actions
+  Color secondary;  // other actions
   Color secondaryLip;
   Color disabled;
   Color disabledLip;
-  Color gold;          // coins, rewards
+  Color gold;  // coins, rewards
   Color star;
-  Color good;          // on, done
-  Color warn;          // no connection, no video
-  Color switchOff;     // a toggle's track when off
+  Color good;       // on, done
+  Color warn;       // no connection, no video
+  Color switchOff;  // a toggle's track when off
 };
 const Palette& Colors();
 
@@ -72,10 +72,10 @@ constexpr float kBodySize = 44;
 constexpr float kSmallSize = 36;
 constexpr float kButtonLabelSize = 50;
 
-constexpr float kSafeMargin = 48;     // from the screen's edges to any control
-constexpr float kSafeTop = 96;        // clears a phone's status bar and notch
-constexpr float kPanelPadding = 56;   // from a panel's edge to what is in it
-constexpr float kGap = 24;            // between neighbours
+constexpr float kSafeMargin = 48;    // from the screen's edges to any control
+constexpr float kSafeTop = 96;       // clears a phone's status bar and notch
+constexpr float kPanelPadding = 56;  // from a panel's edge to what is in it
+constexpr float kGap = 24;           // between neighbours
 
 constexpr float kPanelRadius = 48;
 constexpr float kButtonRadius = 40;
@@ -110,7 +110,18 @@ const char* IconName(Icon icon);
 // White shapes (tinted by the image's colour), except the coin and the star, which carry their colours.
 std::shared_ptr<engine::Sprite> IconSprite(Icon icon);
 
-enum class Skin { Panel, Row, Primary, Secondary, Disabled, PrimaryPressed, SecondaryPressed, Pill, Knob, Count };
+enum class Skin {
+  Panel,
+  Row,
+  Primary,
+  Secondary,
+  Disabled,
+  PrimaryPressed,
+  SecondaryPressed,
+  Pill,
+  Knob,
+  Count
+};
 // Nine-sliced faces with their borders set; coloured from the palette (Row and Pill are white for tinting).
 std::shared_ptr<engine::Sprite> SkinSprite(Skin skin);
 

@@ -296,7 +296,8 @@ uint32_t GlResources::AtlasPage(int index, const engine::AtlasPage& page) {
   } else {
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.size, page.size, GL_RGBA, GL_UNSIGNED_BYTE, page.rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.size, page.size, GL_RGBA, GL_UNSIGNED_BYTE,
+                    page.rgba.data());
   }
   e.version = page.version;
   return e.id;

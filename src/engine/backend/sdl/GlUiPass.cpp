@@ -82,9 +82,10 @@ void GlRenderer::Impl::AddCanvases(const std::vector<ui::UiDrawItem>& ui, const 
   // Pages are brought up to date after the whole pass is batched, so glyphs added late still show.
   for (const ui::UiBatchRun& run : batcher.runs()) {
     if (run.indexCount == 0) continue;
-    uint32_t texture = run.atlasPage >= 0
-                           ? resources.AtlasPage(run.atlasPage, *atlas.pages()[static_cast<size_t>(run.atlasPage)])
-                           : resources.Texture(run.texture);
+    uint32_t texture =
+        run.atlasPage >= 0
+            ? resources.AtlasPage(run.atlasPage, *atlas.pages()[static_cast<size_t>(run.atlasPage)])
+            : resources.Texture(run.texture);
     Scissor scissor{run.clip.x, run.clip.y, run.clip.width, run.clip.height, run.clip.on};
     Batch& b = StreamBatch(texture, scissor, vp, depthTest);
     for (uint32_t i = 0; i < run.indexCount; ++i) indices.push_back(base + from[run.firstIndex + i]);

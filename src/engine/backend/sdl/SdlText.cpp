@@ -289,7 +289,9 @@ FontLine SdlText::Line(int pixelSize, bool bold, bool italic) {
 
 GlyphSource SdlText::AsGlyphSource() {
   GlyphSource s;
-  s.raster = [this](char32_t cp, int px, bool b, bool i, GlyphBitmap& out) { return RenderGlyph(cp, px, b, i, out); };
+  s.raster = [this](char32_t cp, int px, bool b, bool i, GlyphBitmap& out) {
+    return RenderGlyph(cp, px, b, i, out);
+  };
   s.kerning = [this](char32_t l, char32_t r, int px, bool b, bool i) { return Kerning(l, r, px, b, i); };
   s.line = [this](int px, bool b, bool i) { return Line(px, b, i); };
   return s;
