@@ -266,3 +266,43 @@ TEST_F(UiBatching, NineSlicedSpritesMapTheirBordersIntoTheAtlas) {
 }
 
 }  // namespace
+
+namespace {
+
+// More glyphs than the atlas holds in one frame: what fits is drawn, the rest is skipped (never
+// drawn from an emptied page), and the next frame makes room for it even though the only page
+// still holds a glyph it shows.
+TEST(UiBatchingFullAtlas, SkipsWhatDoesNotFitThisFrameAndDrawsItNext) {
+  Runtime rt{1};
+  ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(rt, "Canvas"));
+  UiAtlas atlas({.pageSize = 128, .maxPages = 1});
+  GlyphCache glyphs{atlas, GlyphSource::Estimate()};
+  ui::UiBatcher batcher{atlas, glyphs};
+  ui::Text* text = ui::CreateText("t", *root, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", {.size = {1000, 200}}, 80);
+  uint64_t frame = 0;
+  auto batch = [&] {
+    rt.Frame(1.0f / 60);
+    atlas.BeginFrame(++frame);
+    batcher.Begin({0, 0, 540, 960});
+    Matrix4 pixels = glm::ortho(0.0f, 540.0f, 0.0f, 960.0f, -100.0f, 100.0f);
+    for (const ui::UiDrawItem& item : ui::CollectDrawList(rt)) batcher.Add(item, pixels);
+  };
+  batch();
+  int drawn = batcher.counts().glyphs;
+  EXPECT_GT(drawn, 0);
+  EXPECT_GT(batcher.counts().skipped, 0);
+  EXPECT_EQ(drawn + batcher.counts().skipped, 26);
+  EXPECT_EQ(atlas.stats().evictions, 0);
+  // Every quad samples inside the one page.
+  for (const ui::UiBatchVertex& v : batcher.vertices()) {
+    EXPECT_GE(v.uv[0], 0);
+    EXPECT_LE(v.uv[0], 1);
+  }
+  text->SetText("XYZ");
+  batch();
+  EXPECT_EQ(batcher.counts().glyphs, 3);
+  EXPECT_EQ(batcher.counts().skipped, 0);
+  EXPECT_EQ(atlas.stats().evictions, 1);
+}
+
+}  // namespace

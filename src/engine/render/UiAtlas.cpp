@@ -61,6 +61,18 @@ UiAtlas::UiAtlas(UiAtlasDesc desc)
     : pageSize_(desc.pageSize > 0 ? std::max(desc.pageSize, 16) : 1024),
       maxPages_(desc.maxPages > 0 ? desc.maxPages : 4) {}
 
+void UiAtlas::BeginFrame(uint64_t frame) {
+  if (frame == frame_) return;
+  frame_ = frame;
+  if (refusedThisFrame_ == 0 || pages_.empty()) return;
+  refusedThisFrame_ = 0;
+  size_t oldest = 0;
+  for (size_t i = 1; i < pages_.size(); ++i)
+    if (pages_[i]->lastUsed < pages_[oldest]->lastUsed) oldest = i;
+  EmptyPage(static_cast<int>(oldest));
+  ++stats_.evictions;
+}
+
 AtlasPage& UiAtlas::NewPage() {
   auto page = std::make_unique<AtlasPage>();
   page->size = pageSize_;
@@ -133,6 +145,7 @@ const AtlasEntry* UiAtlas::Add(uint64_t key, int w, int h, const uint8_t* pixels
   auto placed = Place(w + 2 * kPad, h + 2 * kPad);
   if (!placed) {
     ++stats_.refused;
+    ++refusedThisFrame_;
     return nullptr;
   }
   auto [index, outer] = *placed;

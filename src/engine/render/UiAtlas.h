@@ -15,7 +15,10 @@
 // Growth and eviction. When no page has room a new page is made, up to maxPages; then the page used
 // least recently, and not in this frame, is emptied (its entries are forgotten, its version moves)
 // and reused. When every page was used this frame the add fails: what was already batched this
-// frame keeps its pixels; the caller skips the piece and asks again next frame.
+// frame keeps its pixels; the caller skips the piece and asks again next frame, which starts by
+// emptying the least recently used page, so stale entries scattered over pages that each still hold
+// something visible never keep a new piece out for more than a frame (what was on that page is
+// packed again as it is drawn).
 // Main thread only; no graphics API here, the back ends upload `pages()`.
 #pragma once
 
@@ -87,7 +90,9 @@ class UiAtlas {
  public:
   explicit UiAtlas(UiAtlasDesc desc = {});
 
-  void BeginFrame(uint64_t frame) { frame_ = frame; }
+  // Calls within one frame after the first change nothing. When the last frame refused an add, the
+  // least recently used page is emptied now, before anything of this frame is batched from it.
+  void BeginFrame(uint64_t frame);
   uint64_t frame() const { return frame_; }
   int pageSize() const { return pageSize_; }
   int maxPages() const { return maxPages_; }
@@ -122,6 +127,7 @@ class UiAtlas {
 
   int pageSize_, maxPages_;
   uint64_t frame_ = 0;
+  int refusedThisFrame_ = 0;
   std::vector<std::unique_ptr<AtlasPage>> pages_;
   std::unordered_map<uint64_t, AtlasEntry> entries_;
   struct TextureSlot {
