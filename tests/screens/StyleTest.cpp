@@ -115,6 +115,12 @@ TEST_F(StyleTest, ButtonsShowPressedAndDisabledFacesAndDimTheirLabel) {
     rt.Frame(kFrame);
     EXPECT_EQ(face->sprite, style::SkinSprite(s.shows));
     EXPECT_EQ(label->color.a < 1, s.shows == style::Skin::Disabled);
+    // The label sinks with the pressed face.
+    float sink = label->rectTransform()->anchoredPosition().y;
+    if (s.shows == style::Skin::PrimaryPressed)
+      EXPECT_LT(sink, 0.5f);
+    else
+      EXPECT_GT(sink, 4.5f);
   }
 }
 

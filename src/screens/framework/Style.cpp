@@ -268,6 +268,26 @@ class SwitchKnob final : public engine::Component {
   }
 };
 
+// Carries a button's label or icon down with its face while it is pressed.
+class PressSink final : public engine::Component {
+ public:
+  engine::Handle<Button> button;
+  engine::Handle<RectTransform> content;
+
+ protected:
+  void Update() override {
+    Button* b = button.get();
+    RectTransform* c = content.get();
+    if (!b || !c) return;
+    float y = kLip / 2 - (b->currentState() == engine::ui::Selectable::State::Pressed ? kPush : 0);
+    if (c->anchoredPosition().y != y) c->SetAnchoredPosition({c->anchoredPosition().x, y});
+  }
+  void OnRemap(const engine::Remap& remap) override {
+    remap(button);
+    remap(content);
+  }
+};
+
 Place WithSize(Place place, Vector2 size) {
   if (place.size == Vector2(100, 100)) place.size = size;
   return place;
@@ -290,6 +310,9 @@ Button* StyledButton(RectTransform& parent, const std::string& name, const std::
     // Centred on the face, above its lip.
     text->rectTransform()->SetAnchoredPosition({0, kLip / 2});
     text->rectTransform()->SetSizeDelta({-2 * kGap, -kLip});
+    auto* sink = b->gameObject()->AddComponent<PressSink>();
+    sink->button = b;
+    sink->content = text->rectTransform();
   }
   return b;
 }
@@ -390,9 +413,10 @@ Button* IconButton(RectTransform& parent, const std::string& name, Icon icon, Pl
   if (engine::Transform* label = b->gameObject()->transform().Find("Label"))
     b->runtime().Destroy(label->gameObject());
   float side = std::min(place.size.x, place.size.y) * (kIconSize / kIconButtonSize);
-  IconImage(*b->gameObject()->GetComponent<RectTransform>(), "Icon", icon,
-            {.position = {0, kLip / 2}, .size = {side, side}}, kWhite)
-      ->raycastTarget = false;
+  Image* image = IconImage(*b->gameObject()->GetComponent<RectTransform>(), "Icon", icon,
+                           {.position = {0, kLip / 2}, .size = {side, side}}, kWhite);
+  image->raycastTarget = false;
+  b->gameObject()->GetComponent<PressSink>()->content = image->rectTransform();
   return b;
 }
 
