@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
@@ -57,6 +59,55 @@ TEST_F(UiControls, ButtonTintFollowsHoverPressAndInteractability) {
   rt.Frame(kFrame);
   EXPECT_EQ(b->currentState(), Selectable::State::Disabled);
   EXPECT_EQ(g->tint(), b->colors.disabledColor);
+}
+
+TEST_F(UiControls, SpriteSwapShowsTheStatesSpriteAndKeepsTheImagesOwn) {
+  auto sprite = [](const char* name) {
+    auto s = Sprite::FromTexture(Texture::Solid(name, Color::White()));
+    s->name = name;
+    return s;
+  };
+  auto normal = sprite("normal"), pressed = sprite("pressed"), disabled = sprite("disabled"),
+       fresh = sprite("new");
+  Button* b = CreateButton("b", *root, "B", {.size = {200, 100}});
+  auto* image = dynamic_cast<Image*>(b->targetGraphic.get());
+  ASSERT_NE(image, nullptr);
+  image->sprite = normal;
+  b->transition = Selectable::Transition::SpriteSwap;
+  b->spriteState.pressedSprite = pressed;
+  b->spriteState.disabledSprite = disabled;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::shared_ptr<Sprite> shows;
+  };
+  const Step steps[] = {
+      {"normal", [] {}, normal},
+      {"hover has no sprite of its own",
+       [&] {
+         events.PointerMove(At({0, 0}));
+       },
+       normal},
+      {"pressed",
+       [&] {
+         events.PointerDown(At({0, 0}));
+       },
+       pressed},
+      {"released",
+       [&] {
+         events.PointerUp(At({0, 0}));
+       },
+       normal},
+      {"disabled", [&] { b->interactable = false; }, disabled},
+      {"the game's new sprite while disabled", [&] { image->sprite = fresh; }, disabled},
+      {"enabled again shows the new one", [&] { b->interactable = true; }, fresh},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    rt.Frame(kFrame);
+    EXPECT_EQ(image->sprite->name, s.shows->name);
+  }
 }
 
 // A listener goes with its owner: a screen that listened to a button and was closed is never called.

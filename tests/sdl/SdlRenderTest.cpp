@@ -289,3 +289,37 @@ TEST_F(SdlRender, ShadersBuildAsGlslEsAndDrawTheSameScene) {
   EXPECT_TRUE(Near(At(img, r.x, r.y), {255, 217, 0}, 20)) << At(img, r.x, r.y);
   EXPECT_GT(CountBright(img, BoxOf(*s.english->rectTransform(), img)), 400);
 }
+
+// A screen of text, plain panels and small made-in-code sprites draws from the UI atlas in one call,
+// on the desktop's GL and the phone's GLES alike; a still screen uploads nothing, new text one page.
+class SdlRenderDialects : public SdlRender, public testing::WithParamInterface<bool> {};
+
+TEST_P(SdlRenderDialects, AScreenOfTextAndPanelsIsOneDrawFromTheAtlas) {
+  {
+    OPEN_WINDOW_OR_SKIP({.forceGles = GetParam()});
+    ui::RectTransform& root = *ui::CanvasRect(*ui::CreateCanvas(rt, "Canvas"));
+    ui::CreateImage("Back", root, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
+                    {0.1f, 0.1f, 0.2f, 1});
+    auto badge = Sprite::FromTexture(Texture::Solid("badge", {1, 0.8f, 0, 1}, 16));
+    std::vector<ui::Text*> texts;
+    for (int i = 0; i < 24; ++i) {
+      float y = 860 - 72.0f * static_cast<float>(i);
+      ui::CreateImage("Badge", root, {.position = {-420, y}, .size = {48, 48}})->sprite = badge;
+      texts.push_back(ui::CreateText("Line", root, "Dòng " + std::to_string(i) + ": Vestido rosa, 120 gold",
+                                     {.position = {60, y}, .size = {860, 64}}, 44));
+    }
+    RgbaImage img = Draw();
+    const RenderStats& st = backend->stats();
+    EXPECT_EQ(st.drawCalls, 1);
+    EXPECT_EQ(st.uiGraphics, 49);
+    EXPECT_GT(st.uiGlyphs, 24 * 20);
+    EXPECT_GT(CountBright(img, BoxOf(*texts[3]->rectTransform(), img)), 300);
+    Draw();
+    EXPECT_EQ(backend->stats().uploads.atlasUploads, 0);
+    texts[0]->SetText("Zwölf Äpfel");
+    Draw();
+    EXPECT_EQ(backend->stats().uploads.atlasUploads, 1);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(GlAndGles, SdlRenderDialects, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Gles3" : "Gl33"; });

@@ -31,7 +31,24 @@ Color Selectable::TargetTint() const {
   return Color::White();
 }
 
+void Selectable::SwapSprite() {
+  auto* image = dynamic_cast<Image*>(targetGraphic.get());
+  if (!image) return;
+  if (image->sprite != shownSprite_) ownSprite_ = image->sprite;
+  std::shared_ptr<Sprite> want;
+  switch (currentState()) {
+    case State::Normal: break;
+    case State::Highlighted: want = spriteState.highlightedSprite; break;
+    case State::Pressed: want = spriteState.pressedSprite; break;
+    case State::Disabled: want = spriteState.disabledSprite; break;
+  }
+  if (!want) want = ownSprite_;
+  if (image->sprite != want) image->sprite = want;
+  shownSprite_ = want;
+}
+
 void Selectable::ApplyTransitionNow() {
+  if (transition == Transition::SpriteSwap) SwapSprite();
   if (transition != Transition::ColorTint) return;
   fadeTo_ = fadeFrom_ = TargetTint();
   fadeTime_ = colors.fadeDuration;
@@ -50,6 +67,7 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::Update() {
+  if (transition == Transition::SpriteSwap) SwapSprite();
   if (transition != Transition::ColorTint) return;
   Graphic* g = targetGraphic.get();
   if (!g) return;

@@ -5,7 +5,9 @@
 // colour-tint transition tints targetGraphic: normal, highlighted (pointer over it), pressed,
 // disabled (not interactable), fading over colors.fadeDuration of unscaled time in Update. The
 // state is worked out every frame, so toggling a canvas group shows at once. A deactivated control
-// drops its pressed and highlighted state.
+// drops its pressed and highlighted state. The sprite-swap transition shows spriteState's sprite for
+// the state on targetGraphic (an Image) at once, and the image's own sprite where the state has
+// none; a sprite the game sets on the image while the control runs becomes its own sprite.
 //
 // Button: a click (down and up on it) runs onClick when it is interactable.
 // Toggle: a click flips isOn and runs onValueChanged(isOn); `graphic` (the check mark) is shown while
@@ -35,14 +37,21 @@ struct ColorBlock {
   float fadeDuration = 0.1f;
 };
 
+struct SpriteState {
+  std::shared_ptr<Sprite> highlightedSprite;
+  std::shared_ptr<Sprite> pressedSprite;
+  std::shared_ptr<Sprite> disabledSprite;
+};
+
 class Selectable : public Component, public PointerHandler {
  public:
-  enum class Transition { None, ColorTint };
+  enum class Transition { None, ColorTint, SpriteSwap };
   enum class State { Normal, Highlighted, Pressed, Disabled };
 
   bool interactable = true;
   Transition transition = Transition::ColorTint;
   ColorBlock colors;
+  SpriteState spriteState;
   Handle<Graphic> targetGraphic;
 
   // Own flag and every canvas group above.
@@ -69,6 +78,9 @@ class Selectable : public Component, public PointerHandler {
 
  private:
   Color TargetTint() const;
+  void SwapSprite();
+  std::shared_ptr<Sprite> ownSprite_;    // the image's sprite outside the swapped states
+  std::shared_ptr<Sprite> shownSprite_;  // what the swap last set
   bool pointerInside_ = false;
   bool pointerDown_ = false;
   bool tintStarted_ = false;

@@ -464,6 +464,11 @@ GlRenderer::~GlRenderer() = default;
 bool GlRenderer::ok() const { return impl_->shaders.ok(); }
 GlResources& GlRenderer::resources() { return impl_->resources; }
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+void GlRenderer::SetGlyphSource(GlyphSource source) {
+  impl_->atlas.Clear();
+  impl_->glyphs.SetSource(std::move(source));
+}
+const UiAtlas& GlRenderer::atlas() const { return impl_->atlas; }
 void GlRenderer::SetOverlayLines(std::vector<std::string> lines) { impl_->overlayLines = std::move(lines); }
 
 void GlRenderer::Render(Runtime& runtime, int width, int height) {
@@ -497,6 +502,7 @@ void GlRenderer::Render(Runtime& runtime, int width, int height) {
   s.viewportH = height;
   s.RenderOverlayCanvases(ui, width, height);
   s.stats.uploads = s.resources.counts();
+  s.stats.atlasPages = static_cast<int>(s.atlas.pages().size());
 
   if (s.frame % 120 == 0) {
     s.resources.Sweep(s.frame);

@@ -2,7 +2,8 @@
 //
 // A frame: the layout pass of the UI, then every camera of the RenderWorld in its order (render-
 // texture cameras first, into their own framebuffers, so a screen can show a character preview),
-// then the overlay canvases in their order, then the debug overlay.
+// then the overlay canvases in their order, then the debug overlay. UI glyphs and small sprites come
+// from one atlas (UiAtlas.h), so a screen of text and panels is a few draws (UiBatcher.h).
 //
 // A camera pass clears by its flags, then draws its draw list:
 //   opaque items grouped by material, mesh and sub-mesh, each group one instanced draw;
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/GlResources.h"
+#include "engine/render/UiAtlas.h"
 
 namespace engine {
 
@@ -34,6 +36,8 @@ struct RenderStats {
   int drawItems = 0;          // 3D items of every camera
   int instances = 0;          // mesh, sprite and text instances drawn
   int uiGraphics = 0;         // UI graphics drawn
+  int uiGlyphs = 0;           // glyph quads of UI text
+  int atlasPages = 0;         // pages of the UI atlas
   double glMilliseconds = 0;  // of the frame's drawing, the part spent in the GL calls that draw
   ResourceCounts uploads;
 };
@@ -53,6 +57,10 @@ class GlRenderer {
   // Draws the frame into the default framebuffer of `width` x `height` pixels (not presented).
   void Render(Runtime& runtime, int width, int height);
   const RenderStats& stats() const;
+
+  // Where UI glyphs come from (the back end's fonts); until set, boxes are estimated and nothing shows.
+  void SetGlyphSource(GlyphSource source);
+  const UiAtlas& atlas() const;
 
   // Lines drawn over everything at the top left (the F3 overlay); empty: none.
   void SetOverlayLines(std::vector<std::string> lines);

@@ -11,8 +11,10 @@
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/GlShaders.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/UiAtlas.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiBatcher.h"
 
 namespace engine {
 
@@ -106,7 +108,10 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> indices;
   std::vector<Matrix4> viewProjs;
   std::unordered_map<uint64_t, MaterialState> materials;
-  ui::UiMesh uiMesh;
+  // The UI's glyphs and small sprites, one texture per page.
+  UiAtlas atlas;
+  GlyphCache glyphs{atlas, GlyphSource::Estimate()};
+  ui::UiBatcher batcher{atlas, glyphs};
 
   // The pass being built: its viewport in pixels of its target, its light, the unit that started the
   // last instanced batch (an index into `units`, -1: none).
@@ -133,16 +138,10 @@ struct GlRenderer::Impl {
   using CanvasFilter = bool (*)(const ui::UiDrawItem& item, const Camera* camera);
   void AddCanvases(const std::vector<ui::UiDrawItem>& ui, const Matrix4& viewProj, CanvasFilter take,
                    const Camera* camera, bool depthTest);
-  void AddGraphic(const ui::UiDrawItem& item, const Matrix4& viewProj, int viewProjIndex, bool depthTest);
-  void AddText(const ui::UiDrawItem& item, const Matrix4& viewProj, int viewProjIndex, const Scissor& scissor,
-               bool depthTest);
-  void AddRect(const Matrix4& toWorld, const ui::Rect& rect, const Color& color, const Scissor& scissor,
-               int viewProj, bool depthTest);
   void AddOverlayText(int screenW, int screenH);
   // The last batch when it streams with the same state, else a new one.
   Batch& StreamBatch(uint32_t texture, const Scissor& scissor, int viewProj, bool depthTest,
                      bool blend = true, bool depthWrite = false);
-  Scissor ClipScissor(const ui::UiDrawItem& item, const Matrix4& viewProj, bool& visible) const;
   int AddViewProj(const Matrix4& m);
   void RenderOverlayCanvases(const std::vector<ui::UiDrawItem>& ui, int screenW, int screenH);
 };

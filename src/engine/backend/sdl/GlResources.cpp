@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiAtlas.h"
 
 namespace engine {
 namespace {
@@ -102,6 +103,8 @@ GlResources::~GlResources() {
   for (auto& [key, e] : textures_) glDeleteTextures(1, &e.id);
   for (auto& [key, e] : targets_) FreeTarget(e.gpu);
   for (auto& [key, e] : texts_) glDeleteTextures(1, &e.gpu.texture);
+  for (PageEntry& e : pages_)
+    if (e.id) glDeleteTextures(1, &e.id);
   FreeMesh(quad_);
   glDeleteTextures(1, &white_);
   glDeleteBuffers(1, &instanceVbo_);
@@ -275,6 +278,29 @@ const GpuTarget* GlResources::Target(const std::shared_ptr<RenderTexture>& textu
     return nullptr;
   }
   return &e.gpu;
+}
+
+// ---- atlas ---------------------------------------------------------------------------------------
+
+uint32_t GlResources::AtlasPage(int index, const engine::AtlasPage& page) {
+  if (index < 0) return white_;
+  if (pages_.size() <= static_cast<size_t>(index)) pages_.resize(static_cast<size_t>(index) + 1);
+  PageEntry& e = pages_[static_cast<size_t>(index)];
+  if (page.rgba.size() != static_cast<size_t>(page.size) * page.size * 4) return white_;
+  if (e.id && e.version == page.version) return e.id;
+  ++counts_.atlasUploads;
+  if (!e.id || e.size != page.size) {
+    if (e.id) glDeleteTextures(1, &e.id);
+    e.id = NewTexture(page.size, page.size, page.rgba.data(), false);
+    e.size = page.size;
+  } else {
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.size, page.size, GL_RGBA, GL_UNSIGNED_BYTE,
+                    page.rgba.data());
+  }
+  e.version = page.version;
+  return e.id;
 }
 
 // ---- text ------------------------------------------------------------------------------------------

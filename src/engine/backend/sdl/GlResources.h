@@ -4,7 +4,8 @@
 //             are read from the content folder once (a missing file draws white, warned once)
 //   targets   a framebuffer per RenderTexture, whose colour texture is what the texture look-up
 //             returns for it, so a UI image or a material can show what its camera drew
-//   text      a texture per bitmap of the text rasteriser (SdlText), by the bitmap's id
+//   text      a texture per bitmap of the text rasteriser (SdlText), by the bitmap's id (world text)
+//   atlas     a texture per page of the UI atlas, uploaded again when the page's version moves
 // Entries are keyed by address and hold a weak reference to their source, so an asset freed and
 // another made at the same address is never mistaken for the old one. Sweep() frees what was
 // released or has not been drawn for a while. Needs the GL context current.
@@ -54,7 +55,10 @@ struct ResourceCounts {
   int meshUploads = 0;
   int textureUploads = 0;
   int textUploads = 0;
+  int atlasUploads = 0;
 };
+
+struct AtlasPage;
 
 class GlResources {
  public:
@@ -75,6 +79,8 @@ class GlResources {
   uint32_t White() const { return white_; }
   // The framebuffer of a render texture, (re)made at its present size.
   const GpuTarget* Target(const std::shared_ptr<RenderTexture>& texture);
+  // The texture of page `index` of the UI atlas, brought up to date with its pixels.
+  uint32_t AtlasPage(int index, const engine::AtlasPage& page);
   // Null when there is no rasteriser or nothing to draw.
   const GpuText* Text(std::string_view text, int pixelSize, bool bold, bool italic = false);
 
@@ -126,6 +132,12 @@ class GlResources {
   std::unordered_map<const engine::Texture*, TextureEntry> textures_;
   std::unordered_map<const engine::Texture*, TargetEntry> targets_;
   std::unordered_map<uint64_t, TextEntry> texts_;  // by bitmap id
+  struct PageEntry {
+    uint32_t id = 0;
+    uint64_t version = 0;
+    int size = 0;
+  };
+  std::vector<PageEntry> pages_;
   std::unordered_set<std::string> warned_;
   TextRasterFn raster_;
   std::string contentFolder_;

@@ -1,5 +1,5 @@
-// The UI part of GlRenderer: canvases as streamed triangles (one draw per run of graphics that share
-// a texture and a clip), text through the rasteriser, and the debug overlay.
+// The UI part of GlRenderer: canvases batched by ui::UiBatcher into streamed triangles (one draw per
+// run that shares an atlas page or texture and a clip), and the debug overlay.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -21,8 +21,6 @@
 
 namespace engine {
 namespace {
-
-Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 const Camera* RenderCameraOf(const ui::Canvas& canvas) {
   return dynamic_cast<const Camera*>(canvas.worldCamera.get());
@@ -67,156 +65,34 @@ Batch& GlRenderer::Impl::StreamBatch(uint32_t texture, const Scissor& scissor, i
   return batches.back();
 }
 
-// The clip of the masks above an item as a window rectangle: its corners carried to the screen, and
-// the box around them (exact for overlay canvases, the least box around a tilted one otherwise).
-Scissor GlRenderer::Impl::ClipScissor(const ui::UiDrawItem& item, const Matrix4& viewProj,
-                                      bool& visible) const {
-  visible = true;
-  if (!item.clipped) return {};
-  if (item.clip.width <= 0 || item.clip.height <= 0) {
-    visible = false;
-    return {};
-  }
-  Matrix4 toClip = viewProj * item.canvas->transform().localToWorldMatrix();
-  const Vector2 corners[4] = {item.clip.min(),
-                              {item.clip.xMin(), item.clip.yMax()},
-                              item.clip.max(),
-                              {item.clip.xMax(), item.clip.yMin()}};
-  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const Vector2& c : corners) {
-    Vector4 p = toClip * Vector4(c, 0, 1);
-    if (p.w <= 1e-6f) return {};  // behind the camera: leave it unclipped rather than guess
-    float x = viewportX + (p.x / p.w * 0.5f + 0.5f) * viewportW;
-    float y = viewportY + (p.y / p.w * 0.5f + 0.5f) * viewportH;
-    x0 = std::min(x0, x);
-    y0 = std::min(y0, y);
-    x1 = std::max(x1, x);
-    y1 = std::max(y1, y);
-  }
-  Scissor s;
-  s.on = true;
-  s.x = static_cast<int>(std::floor(x0 + 0.5f));
-  s.y = static_cast<int>(std::floor(y0 + 0.5f));
-  s.width = std::max(0, static_cast<int>(std::floor(x1 + 0.5f)) - s.x);
-  s.height = std::max(0, static_cast<int>(std::floor(y1 + 0.5f)) - s.y);
-  if (s.width == 0 || s.height == 0) visible = false;
-  return s;
-}
-
 void GlRenderer::Impl::AddCanvases(const std::vector<ui::UiDrawItem>& ui, const Matrix4& viewProj,
                                    CanvasFilter take, const Camera* camera, bool depthTest) {
-  int vp = -1;
-  for (const ui::UiDrawItem& item : ui) {
-    if (!item.graphic || !item.canvas || !take(item, camera)) continue;
-    if (vp < 0) vp = AddViewProj(viewProj);
-    if (dynamic_cast<const ui::Text*>(item.graphic)) {
-      bool visible = true;
-      Scissor s = ClipScissor(item, viewProj, visible);
-      if (visible) AddText(item, viewProj, vp, s, depthTest);
-    } else {
-      AddGraphic(item, viewProj, vp, depthTest);
-    }
-    ++stats.uiGraphics;
-  }
-}
-
-void GlRenderer::Impl::AddGraphic(const ui::UiDrawItem& item, const Matrix4& viewProj, int vp,
-                                  bool depthTest) {
-  bool visible = true;
-  Scissor scissor = ClipScissor(item, viewProj, visible);
-  if (!visible) return;
-  const ui::Graphic& g = *item.graphic;
-  g.PopulateMesh(uiMesh);
-  if (uiMesh.indices.empty()) return;
-  std::shared_ptr<Texture> texture;
-  Color tint = Color::White();
-  if (auto* image = dynamic_cast<const ui::Image*>(&g); image && image->sprite)
-    texture = image->sprite->texture;
-  if (g.material) {
-    if (!texture) texture = g.material->mainTexture();
-    tint = g.material->color();
-  }
-  Batch& b = StreamBatch(resources.Texture(texture), scissor, vp, depthTest);
+  atlas.BeginFrame(frame);
+  batcher.Begin({viewportX, viewportY, viewportW, viewportH});
+  for (const ui::UiDrawItem& item : ui)
+    if (item.graphic && item.canvas && take(item, camera)) batcher.Add(item, viewProj);
+  if (batcher.runs().empty()) return;
+  int vp = AddViewProj(viewProj);
   auto base = static_cast<uint32_t>(vertices.size());
-  for (const ui::UiVertex& v : uiMesh.vertices) {
-    Vector4 p = item.localToWorld * Vector4(v.position, 1.0f);
-    Color c = Mul(v.color, tint);
-    vertices.push_back({{p.x, p.y, p.z}, {v.uv.x, v.uv.y}, {c.r, c.g, c.b, c.a}});
+  for (const ui::UiBatchVertex& v : batcher.vertices())
+    vertices.push_back({{v.position[0], v.position[1], v.position[2]},
+                        {v.uv[0], v.uv[1]},
+                        {v.color[0], v.color[1], v.color[2], v.color[3]}});
+  const std::vector<uint32_t>& from = batcher.indices();
+  // Pages are brought up to date after the whole pass is batched, so glyphs added late still show.
+  for (const ui::UiBatchRun& run : batcher.runs()) {
+    if (run.indexCount == 0) continue;
+    uint32_t texture =
+        run.atlasPage >= 0
+            ? resources.AtlasPage(run.atlasPage, *atlas.pages()[static_cast<size_t>(run.atlasPage)])
+            : resources.Texture(run.texture);
+    Scissor scissor{run.clip.x, run.clip.y, run.clip.width, run.clip.height, run.clip.on};
+    Batch& b = StreamBatch(texture, scissor, vp, depthTest);
+    for (uint32_t i = 0; i < run.indexCount; ++i) indices.push_back(base + from[run.firstIndex + i]);
+    b.indexCount += run.indexCount;
   }
-  for (uint32_t i : uiMesh.indices) indices.push_back(base + i);
-  b.indexCount += static_cast<uint32_t>(uiMesh.indices.size());
-}
-
-// Each laid-out piece is set at the pixel size it has on screen, so text stays sharp at any canvas
-// scale, and centred in its line box.
-void GlRenderer::Impl::AddText(const ui::UiDrawItem& item, const Matrix4& viewProj, int vp,
-                               const Scissor& scissor, bool depthTest) {
-  if (!resources.HasTextRasteriser()) return;
-  const auto& text = static_cast<const ui::Text&>(*item.graphic);
-  const ui::TextLayout& layout = text.layout();
-  if (layout.pieces.empty()) return;
-  const ui::RichText& rich = text.parsed();
-
-  Matrix4 toClip = viewProj * item.localToWorld;
-  auto toPixels = [&](const Vector4& p) {
-    return Vector2((p.x / p.w * 0.5f + 0.5f) * viewportW, (p.y / p.w * 0.5f + 0.5f) * viewportH);
-  };
-  Vector4 o = toClip * Vector4(0, 0, 0, 1), up = toClip * Vector4(0, 1, 0, 1);
-  float pixelsPerUnit = (o.w > 1e-6f && up.w > 1e-6f) ? glm::length(toPixels(up) - toPixels(o)) : 1.0f;
-  if (!std::isfinite(pixelsPerUnit) || pixelsPerUnit <= 0) pixelsPerUnit = 1;
-
-  Color base = text.EffectiveColor();
-  float groupAlpha = ui::ResolveGroups(*text.gameObject()).alpha;
-  for (const ui::TextPiece& piece : layout.pieces) {
-    if (piece.run < 0 || piece.run >= static_cast<int>(rich.runs.size())) continue;
-    const ui::TextRun& run = rich.runs[piece.run];
-    float size = run.size > 0 ? run.size : text.fontSize * run.sizeScale;
-    int pixels = static_cast<int>(std::lround(size * pixelsPerUnit));
-    if (pixels < 3) continue;
-    pixels = std::min(pixels, 512);
-    const GpuText* g = resources.Text(piece.text, pixels, run.bold, run.italic);
-    if (!g) continue;
-    float k = size / static_cast<float>(pixels);
-    float ascent = g->ascent * k, descent = (g->height - g->ascent) * k;
-    // The font's line box for the line's own size, centred in the line box the layout gave; pieces
-    // of other sizes on the line sit on the same baseline.
-    float lineSize = piece.height / (text.lineSpacing > 0 ? text.lineSpacing : 1.0f);
-    float baseline = piece.y + piece.height * 0.5f - (ascent - descent) * 0.5f * (lineSize / size);
-    float x0 = piece.x, x1 = piece.x + g->width * k;
-    float y0 = baseline - descent, y1 = baseline + ascent;
-    Color c = base;
-    if (run.color) {
-      c = Mul(*run.color, text.tint());
-      c.a *= groupAlpha;
-    }
-    Batch& b = StreamBatch(g->texture, scissor, vp, depthTest);
-    auto first = static_cast<uint32_t>(vertices.size());
-    const float corners[4][4] = {{x0, y0, 0, 1}, {x0, y1, 0, 0}, {x1, y1, 1, 0}, {x1, y0, 1, 1}};
-    for (const auto& q : corners) {
-      Vector4 p = item.localToWorld * Vector4(q[0], q[1], 0, 1);
-      vertices.push_back({{p.x, p.y, p.z}, {q[2], q[3]}, {c.r, c.g, c.b, c.a}});
-    }
-    indices.insert(indices.end(), {first, first + 1, first + 2, first + 2, first + 3, first});
-    b.indexCount += 6;
-    if (run.underline) {
-      float thick = std::max(size * 0.06f, 1.0f / pixelsPerUnit), top = baseline - size * 0.08f;
-      AddRect(item.localToWorld, {x0, top - thick, x1 - x0, thick}, c, scissor, vp, depthTest);
-    }
-  }
-}
-
-void GlRenderer::Impl::AddRect(const Matrix4& toWorld, const ui::Rect& r, const Color& c,
-                               const Scissor& scissor, int vp, bool depthTest) {
-  Batch& b = StreamBatch(resources.White(), scissor, vp, depthTest);
-  auto first = static_cast<uint32_t>(vertices.size());
-  const float corners[4][2] = {
-      {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
-  for (const auto& q : corners) {
-    Vector4 p = toWorld * Vector4(q[0], q[1], 0, 1);
-    vertices.push_back({{p.x, p.y, p.z}, {0, 0}, {c.r, c.g, c.b, c.a}});
-  }
-  indices.insert(indices.end(), {first, first + 1, first + 2, first + 2, first + 3, first});
-  b.indexCount += 6;
+  stats.uiGraphics += batcher.counts().graphics;
+  stats.uiGlyphs += batcher.counts().glyphs;
 }
 
 // The F3 overlay: stb's vector font, so it needs no font file and shows even when text cannot.

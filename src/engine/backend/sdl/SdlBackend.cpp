@@ -79,6 +79,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Runtime& runtime, const SdlBacken
       [text = b->text_.get()](std::string_view s, int pixels, bool bold, bool italic) {
         return text->Render(s, pixels, bold, italic);
       });
+  b->renderer_->SetGlyphSource(b->text_->AsGlyphSource());
   b->UpdateSize();
   Log::Info(std::string("SdlBackend: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(b->width_) + "x" +

@@ -227,6 +227,76 @@ TextMetrics SdlText::Measure(std::string_view text, float pixelSize, bool bold, 
   return m;
 }
 
+bool SdlText::RenderGlyph(char32_t cp, int pixelSize, bool bold, bool italic, GlyphBitmap& out) {
+  out = {};
+  const int size = std::clamp(pixelSize, 1, kMaxPixelSize);
+  TTF_Font* font = impl_->Font(size, bold, italic);
+  if (!font) return false;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), &minx, &maxx, &miny, &maxy, &advance) == 0)
+    out.advance = static_cast<float>(advance);
+  if (cp == U' ' || cp == U'\t' || cp == U'\n') return true;
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(cp), white);
+  if (!surface) return true;  // nothing to ink; the advance still moves the pen
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    surface = converted;
+    if (!surface) return true;
+  }
+  // The surface is the glyph's line box, starting at the pen or at its ink left of the pen.
+  SDL_LockSurface(surface);
+  auto alphaAt = [&](int x, int y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    return static_cast<uint8_t>(row[x] >> 24);
+  };
+  int x0 = surface->w, y0 = surface->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < surface->h; ++y)
+    for (int x = 0; x < surface->w; ++x)
+      if (alphaAt(x, y)) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 >= x0 && y1 >= y0) {
+    out.width = x1 - x0 + 1;
+    out.height = y1 - y0 + 1;
+    out.left = std::min(0, minx) + x0;
+    out.top = TTF_FontAscent(font) - y0;
+    out.alpha.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x)
+        out.alpha[static_cast<size_t>(y) * out.width + x] = alphaAt(x0 + x, y0 + y);
+  }
+  SDL_UnlockSurface(surface);
+  SDL_FreeSurface(surface);
+  return true;
+}
+
+float SdlText::Kerning(char32_t left, char32_t right, int pixelSize, bool bold, bool italic) {
+  TTF_Font* font = impl_->Font(std::clamp(pixelSize, 1, kMaxPixelSize), bold, italic);
+  if (!font) return 0;
+  return static_cast<float>(
+      TTF_GetFontKerningSizeGlyphs32(font, static_cast<Uint32>(left), static_cast<Uint32>(right)));
+}
+
+FontLine SdlText::Line(int pixelSize, bool bold, bool italic) {
+  TTF_Font* font = impl_->Font(std::clamp(pixelSize, 1, kMaxPixelSize), bold, italic);
+  if (!font) return {0.8f * static_cast<float>(pixelSize), 0.2f * static_cast<float>(pixelSize)};
+  return {static_cast<float>(TTF_FontAscent(font)), static_cast<float>(-TTF_FontDescent(font))};
+}
+
+GlyphSource SdlText::AsGlyphSource() {
+  GlyphSource s;
+  s.raster = [this](char32_t cp, int px, bool b, bool i, GlyphBitmap& out) {
+    return RenderGlyph(cp, px, b, i, out);
+  };
+  s.kerning = [this](char32_t l, char32_t r, int px, bool b, bool i) { return Kerning(l, r, px, b, i); };
+  s.line = [this](int px, bool b, bool i) { return Line(px, b, i); };
+  return s;
+}
+
 void SdlText::InstallAsMeasure(Runtime& runtime) {
   g_measurer = this;
   runtime.Extension<ui::TextMeasure>().measure = &SdlText::MeasureHook;

@@ -27,6 +27,11 @@
 // recently used first out; a bitmap handed out stays valid for as long as the caller holds it, and
 // `id` (never reused) is the key for a texture cache, so the same text is uploaded once.
 //
+// Glyphs. The UI draws text from the atlas glyph by glyph (AsGlyphSource): RenderGlyph sets one code
+// point, cropped to its inked pixels and placed from the pen on the baseline; Kerning and Line give
+// what the layout of a run needs between glyphs, so a run drawn glyph by glyph is as wide as Measure
+// says. World text (TextMesh) still uses whole-string bitmaps.
+//
 // Measuring. Measure gives the advance width of the text at a size: the width Render's bitmap has
 // for it (at a whole pixel size; other sizes scale from the nearest one). InstallAsMeasure makes
 // the runtime's ui::TextMeasure use it, with sizes in canvas units taken as pixels, so a 40-unit
@@ -44,6 +49,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/render/UiAtlas.h"
 
 namespace engine {
 
@@ -84,6 +91,12 @@ class SdlText {
   std::shared_ptr<const TextBitmap> Render(std::string_view text, int pixelSize, bool bold,
                                            bool italic = false);
   TextMetrics Measure(std::string_view text, float pixelSize, bool bold, bool italic = false);
+
+  bool RenderGlyph(char32_t codePoint, int pixelSize, bool bold, bool italic, GlyphBitmap& out);
+  float Kerning(char32_t left, char32_t right, int pixelSize, bool bold, bool italic);
+  FontLine Line(int pixelSize, bool bold, bool italic);
+  // The three above, for GlyphCache; the object must outlive it.
+  GlyphSource AsGlyphSource();
 
   // Points the runtime's ui::TextMeasure at this object's fonts.
   void InstallAsMeasure(Runtime& runtime);
