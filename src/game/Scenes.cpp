@@ -5,6 +5,7 @@
 #include "catalogue/ScriptableData.h"
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
+#include "ads/LongAdController.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "screens/framework/FrameworkScreens.h"
+#include "screens/framework/ScreenCalls.h"
 #include "screens/framework/UIManager.h"
 #include "services/ServiceObjects.h"
 #include "world/MapManager.h"
@@ -60,6 +62,31 @@ void BuildFirstLoading(engine::Runtime& rt) {
   loading->nextScene = kGameScene;
 }
 
+// The pieces that call across subsystems through hooks meet here, once, instead of at every caller.
+// Each hook looks its target up when it runs: the managers come and go with the scene.
+void JoinCalls(engine::Runtime& rt, InternetCheck& internet) {
+  auto open = [](CanvasID id) {
+    if (UIManager* ui = UIManager::ins()) ui->OpenCanvas(id);
+  };
+  auto close = [](CanvasID id) {
+    if (UIManager* ui = UIManager::ins()) ui->CloseCanvas(id);
+  };
+  auto mrec = [](bool show) { LongAdController::Instance()->ShowMRECAd(show); };
+  LongAdController::Instance()->openCanvas = open;
+  internet.openCanvas = open;
+  internet.closeCanvas = close;
+  internet.showMRECAd = mrec;
+
+  auto& calls = rt.Extension<ScreenCalls>();
+  calls.playClickSound = [] {
+    if (FeelingManager* f = FeelingManager::ins()) f->PlaySoundOneShot(f->clickSound);
+  };
+  calls.playDrumSound = [] {
+    if (FeelingManager* f = FeelingManager::ins()) f->PlaySoundOneShot(f->drumSound);
+  };
+  calls.showMRECAd = mrec;
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -78,7 +105,8 @@ void BuildGame(engine::Runtime& rt) {
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
-  rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
+  auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
+  JoinCalls(rt, *internet);
 }
 
 }  // namespace
