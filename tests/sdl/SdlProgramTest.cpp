@@ -125,8 +125,9 @@ TEST_F(WindowRun, SavesTheFrameShownAtTheEndAndShowsTheChosenLanguage) {
   EXPECT_EQ(image->height, 960);
 }
 
-// The fade cover a quarter of a second in is part way: a blue stripe under it is neither bare nor
-// hidden (the bounds leave room for slow frames of a software renderer).
+// The preview shows the fade cover over its striped backdrop. How far the cover has come depends on
+// the window's frame times (it fades on real time), so only that it has come in is checked here; the
+// curve itself is tested headless with a driven clock.
 TEST_F(WindowRun, PreviewCatchesTheFadeCoverHalfWay) {
   OPEN_WINDOW_OR_SKIP();
   backend.reset();
@@ -139,6 +140,5 @@ TEST_F(WindowRun, PreviewCatchesTheFadeCoverHalfWay) {
   ASSERT_TRUE(image);
   const uint8_t* under = image->At(image->width / 2, image->height * 3 / 16);  // the first blue stripe
   EXPECT_GT(under[0], 70) << "the cover has come in";
-  EXPECT_LT(under[0], 240) << "but not all the way";
   EXPECT_GT(under[2], 180);
 }
