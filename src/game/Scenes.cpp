@@ -20,6 +20,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "screens/framework/FrameworkScreens.h"
 #include "screens/framework/UIManager.h"
+#include "screens/lobby/NoticeScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/MapManager.h"
 
@@ -60,6 +61,13 @@ void BuildFirstLoading(engine::Runtime& rt) {
   loading->nextScene = kGameScene;
 }
 
+// The loading bar and the two notices; the no-connection notice answers to the scene's check.
+void BuildNoticeScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, InternetCheck& check) {
+  screens::BuildCanvasLoading(rt, ui, &data);
+  screens::BuildCanvasInternet(rt, ui, &check);
+  screens::BuildCanvasNoVideo(rt, ui);
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -74,11 +82,13 @@ void BuildGame(engine::Runtime& rt) {
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
-  screens::BuildScreenFramework(rt, *rt.CreateObject("UIManager")->AddComponent<UIManager>());
+  auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
+  screens::BuildScreenFramework(rt, *uiManager);
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
-  rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
+  auto* internetCheck = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
+  BuildNoticeScreens(rt, *uiManager, *data, *internetCheck);
 }
 
 }  // namespace

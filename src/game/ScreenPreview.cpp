@@ -15,7 +15,8 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 4> kNames{"message", "question", "fade", "curtain"};
+constexpr std::array<std::string_view, 7> kNames{"message", "question", "fade",   "curtain",
+                                                "loading", "internet", "novideo"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -53,6 +54,12 @@ class PreviewRunner : public engine::Component {
       if (ScreenSwitch* cover = ScreenSwitch::ins()) cover->ShowOn(nullptr);
     } else if (name == "curtain") {
       ui.OpenCanvas(CanvasID::CanvasCurtain);
+    } else if (name == "loading") {
+      ui.OpenCanvas(CanvasID::CanvasLoading);  // the level loading has opened it already
+    } else if (name == "internet") {
+      ui.OpenCanvas(CanvasID::CanvasInternet);
+    } else if (name == "novideo") {
+      ui.OpenCanvas(CanvasID::CanvasNoVideo);
     }
     co_await engine::WaitForSecondsRealtime(static_cast<float>(seconds));
     runtime().application.Quit();

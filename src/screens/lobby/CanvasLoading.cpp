@@ -1,0 +1,75 @@
+#include "screens/lobby/CanvasLoading.h"
+
+#include "ads/LongAdController.h"
+#include "core/GameHelper.h"
+#include "core/Yielders.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiTweens.h"
+#include "save/DataManager.h"
+#include "screens/framework/UIManager.h"
+#include "services/GAManager.h"
+
+void CanvasLoading::Opened() { StartTask(ie_FakeLoading()); }
+
+void CanvasLoading::OnRemap(const engine::Remap& remap) {
+  UICanvas::OnRemap(remap);
+  remap(fillImg);
+  remap(data);
+}
+
+engine::Task CanvasLoading::ie_FakeLoading() {
+  finishLoading = false;
+  if (engine::ui::Image* bar = fillImg.get()) bar->SetFillAmount(kStartFill);
+  if (DataManager* d = data.get()) {
+    PlayerData& p = d->playerData;
+    if (p.onlineQuitTrack < p.onlineRwTrack + kOnlinePeriodSeconds) {
+      p.onlineRwTrack = GameHelper::CurrentTimeInSecond();
+      engine::Log::Info("CanvasLoading: the online reward timer starts again");
+    }
+  } else {
+    engine::Log::Warning("CanvasLoading: no save record; the online reward timer is left as it is");
+  }
+  co_await Yielders::Get(0.1f);
+
+  if (LongAdController::Exists()) LongAdController::Instance()->SetCustomTimeInterAd(0);
+  else engine::Log::Warning("CanvasLoading: no ad placement controller to clear the interstitial wait");
+  // Not awaited: the bar moves during the wait that follows.
+  if (engine::ui::Image* bar = fillImg.get()) engine::ui::DOFillAmount(*bar, kLanguageFill, 0.5f);
+  co_await Yielders::Get(0.5f);
+
+  if (UIManager* ui = UIManager::ins()) ui->OpenCanvas(CanvasID::CanvasLocalSelector);
+  if (engine::ui::Image* bar = fillImg.get()) {
+    filled_ = false;
+    engine::Handle<CanvasLoading> self(this);
+    engine::ui::DOFillAmount(*bar, 1, 0.5f).SetEase(engine::Ease::Linear).OnComplete([self] {
+      if (CanvasLoading* s = self.get()) s->filled_ = true;
+    });
+    // A bar taken away mid-way ends its tween silently; the hand-over must not wait for it.
+    co_await engine::WaitUntil([this] { return filled_ || !fillImg; });
+  } else {
+    co_await Yielders::Get(0.5f);
+  }
+  HandOver();
+}
+
+void CanvasLoading::HandOver() {
+  UIManager* ui = UIManager::ins();
+  // Closing deactivates this object and stops this task; what follows is plain calls.
+  if (ui) ui->CloseCanvas(CanvasID::CanvasLoading);
+  else OnClose();
+  finishLoading = true;
+  engine::Log::Info("CanvasLoading: loading finished");
+  if (ui) ui->OpenCanvas(CanvasID::CanvasStart);
+  DataManager* d = data.get();
+  if (!d) return;
+  PlayerData& p = d->playerData;
+  if (p.playTime == 0) Vemko::Firebase::Analytics::GAManager::Checkpoint(1, 1);
+  if (p.isFirstPlay) {
+    if (ui) ui->OpenCanvas(CanvasID::CanvasTutorial);
+    p.firstTimeLogin = GameHelper::CurrentTimeInSecond();
+    p.isFirstPlay = false;
+    d->SaveData();
+  }
+}
