@@ -170,8 +170,8 @@ TEST_F(Scene, AFreshInstallGetsTheStartScreenAndTheTutorialTogetherItsFirstLogin
   ChooseLanguage();
   Seconds(g.rt, 0.6f);
   g.rt.Frame(kFrame);  // the analytics send in the next frame
-  EXPECT_THAT(journal, ElementsAre("open CanvasLocalSelector", "close CanvasLocalSelector", "open CanvasStart",
-                                   "open CanvasTutorial"));
+  EXPECT_THAT(journal, ElementsAre("open CanvasLocalSelector", "close CanvasLocalSelector",
+                                   "open CanvasStart", "open CanvasTutorial"));
   EXPECT_FALSE(data->playerData.isFirstPlay);
   EXPECT_EQ(data->playerData.firstTimeLogin, now);
   nlohmann::json stored = Stored();

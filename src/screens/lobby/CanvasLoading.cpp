@@ -10,6 +10,7 @@
 #include "save/DataManager.h"
 #include "screens/framework/UIManager.h"
 #include "services/GAManager.h"
+#include "services/ServiceRuntime.h"
 
 void CanvasLoading::Opened() { StartTask(ie_FakeLoading()); }
 
@@ -33,7 +34,9 @@ engine::Task CanvasLoading::ie_FakeLoading() {
   }
   co_await Yielders::Get(0.1f);
 
-  if (LongAdController::Exists()) LongAdController::Instance()->SetCustomTimeInterAd(0);
+  // The controller lives for the whole run and is made on first use; only a runtime without the
+  // service layer has none.
+  if (Vemko::Utilities::ServiceRuntime::Get()) LongAdController::Instance()->SetCustomTimeInterAd(0);
   else engine::Log::Warning("CanvasLoading: no ad placement controller to clear the interstitial wait");
   // Not awaited: the bar moves during the wait that follows.
   if (engine::ui::Image* bar = fillImg.get()) engine::ui::DOFillAmount(*bar, kLanguageFill, 0.5f);
@@ -57,8 +60,10 @@ engine::Task CanvasLoading::ie_FakeLoading() {
 void CanvasLoading::HandOver() {
   UIManager* ui = UIManager::ins();
   // Closing deactivates this object and stops this task; what follows is plain calls.
-  if (ui) ui->CloseCanvas(CanvasID::CanvasLoading);
-  else OnClose();
+  if (ui)
+    ui->CloseCanvas(CanvasID::CanvasLoading);
+  else
+    OnClose();
   finishLoading = true;
   engine::Log::Info("CanvasLoading: loading finished");
   if (ui) ui->OpenCanvas(CanvasID::CanvasStart);

@@ -63,22 +63,21 @@ Notice BuildNotice(engine::Runtime& rt, const std::string& name, int order, styl
 }  // namespace
 
 CanvasLoading* BuildCanvasLoading(engine::Runtime& rt, UIManager& manager, DataManager* data) {
-  ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasLoading", ui::RenderMode::ScreenSpaceOverlay, kLoadingOrder);
+  ui::Canvas* canvas =
+      ui::CreateCanvas(rt, "CanvasLoading", ui::RenderMode::ScreenSpaceOverlay, kLoadingOrder);
   ui::RectTransform* root = ui::CanvasRect(*canvas);
   ui::CreateImage("Background", *root, kFullScreen, style::Colors().backdrop)->raycastTarget = true;
-  ui::RectTransform* safe = style::SafeArea(*root);
-  ui::Text* title = style::Title(*safe, "Title", "RUNWAY", {.position = {0, 300}, .size = {900, 200}});
+  ui::Text* title = style::Title(*root, "Title", "RUNWAY", {.position = {0, 300}, .size = {900, 200}});
   title->fontSize = 120;
-  ui::Image* back = ui::CreateImage("BarBack", *safe, {.position = {0, -500}, .size = {800, 48}},
-                                    engine::Color{1, 1, 1, 0.6f});
-  // Where the first-loading scene left its bar, so the change of scene does not move it.
-  back->sprite = style::SkinSprite(style::Skin::Pill);
-  back->type = ui::Image::Type::Sliced;
-  ui::Image* bar = ui::CreateImage("Bar", *safe, {.position = {0, -500}, .size = {800, 48}}, style::Colors().primary);
+  // Where and as the first-loading scene left its bar, so the change of scene does not show. Square
+  // ends: a filled image is cut, not nine-sliced, so a rounded bar would lose its left end.
+  ui::CreateImage("BarBack", *root, {.position = {0, -500}, .size = {800, 48}}, engine::Color{1, 1, 1, 0.6f});
+  ui::Image* bar =
+      ui::CreateImage("Bar", *root, {.position = {0, -500}, .size = {800, 48}}, style::Colors().primary);
   bar->type = ui::Image::Type::Filled;
   bar->fillMethod = ui::Image::FillMethod::Horizontal;
   bar->SetFillAmount(CanvasLoading::kStartFill);
-  ui::Text* caption = style::Body(*safe, "Caption", "", {.position = {0, -590}, .size = {800, 70}});
+  ui::Text* caption = style::Body(*root, "Caption", "", {.position = {0, -590}, .size = {800, 70}});
   caption->color = style::Colors().inkSoft;
   Localized(caption, "ui_loading");
 
