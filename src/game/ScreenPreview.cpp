@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/GameManager.h"
+#include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
@@ -16,7 +17,7 @@ namespace game {
 namespace {
 
 constexpr std::array<std::string_view, 7> kNames{"message", "question", "fade",   "curtain",
-                                                "loading", "internet", "novideo"};
+                                                 "loading", "internet", "novideo"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -27,10 +28,11 @@ class PreviewRunner : public engine::Component {
   void Start() override { StartTask(ie_Run()); }
 
  private:
-  // Stripes under the cover, so how far it has faded shows.
+  // Stripes right under the cover, over the loading bar and any screen, so how far it has faded shows.
   void Backdrop() {
     namespace ui = engine::ui;
-    ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(runtime(), "PreviewBackdrop"));
+    ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(
+        runtime(), "PreviewBackdrop", ui::RenderMode::ScreenSpaceOverlay, framework_look::kCoverOrder - 1));
     for (int i = 0; i < 8; ++i)
       ui::CreateImage("Stripe" + std::to_string(i), *root,
                       {.position = {0, 960 - 240.0f * i - 120},

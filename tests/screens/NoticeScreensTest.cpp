@@ -15,6 +15,7 @@
 #include "engine/Prefs.h"
 #include "engine/WallClock.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiTweens.h"
 #include "platform/Reachability.h"
 #include "platform/ServiceClock.h"
 #include "platform/SystemSettings.h"
@@ -253,6 +254,23 @@ TEST_F(Scene, OpeningTheBarLetsTheNextInterstitialShowAtOnce) {
   g.ui->OpenCanvas(CanvasID::CanvasLoading);
   Seconds(g.rt, 0.2f);
   EXPECT_TRUE(ads.CheckInterPassedCappingTime());
+}
+
+TEST_F(Scene, ABarWhoseLastFillIsStoppedOrTakenAwayStillHandsOver) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "bar destroyed" : "fill stopped");
+    start->OnClose();
+    OpenUntilLanguage();
+    ChooseLanguage();
+    Seconds(g.rt, 0.2f);
+    if (destroy)
+      g.rt.Destroy(loading->fillImg->gameObject());
+    else
+      engine::ui::DOKill(*loading->fillImg);
+    Seconds(g.rt, 0.1f);
+    EXPECT_TRUE(loading->finishLoading);
+    EXPECT_TRUE(start->isOpen());
+  }
 }
 
 TEST_F(Scene, WithoutABarOrASaveRecordTheHandOverStillComesOnTime) {

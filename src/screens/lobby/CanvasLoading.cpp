@@ -22,7 +22,10 @@ void CanvasLoading::OnRemap(const engine::Remap& remap) {
 
 engine::Task CanvasLoading::ie_FakeLoading() {
   finishLoading = false;
-  if (engine::ui::Image* bar = fillImg.get()) bar->SetFillAmount(kStartFill);
+  if (engine::ui::Image* bar = fillImg.get()) {
+    engine::ui::DOKill(*bar);  // a fill left from an earlier opening
+    bar->SetFillAmount(kStartFill);
+  }
   if (DataManager* d = data.get()) {
     PlayerData& p = d->playerData;
     if (p.onlineQuitTrack < p.onlineRwTrack + kOnlinePeriodSeconds) {
@@ -36,21 +39,23 @@ engine::Task CanvasLoading::ie_FakeLoading() {
 
   // The controller lives for the whole run and is made on first use; only a runtime without the
   // service layer has none.
-  if (Vemko::Utilities::ServiceRuntime::Get()) LongAdController::Instance()->SetCustomTimeInterAd(0);
-  else engine::Log::Warning("CanvasLoading: no ad placement controller to clear the interstitial wait");
+  if (Vemko::Utilities::ServiceRuntime::Get())
+    LongAdController::Instance()->SetCustomTimeInterAd(0);
+  else
+    engine::Log::Warning("CanvasLoading: no ad placement controller to clear the interstitial wait");
   // Not awaited: the bar moves during the wait that follows.
   if (engine::ui::Image* bar = fillImg.get()) engine::ui::DOFillAmount(*bar, kLanguageFill, 0.5f);
   co_await Yielders::Get(0.5f);
 
   if (UIManager* ui = UIManager::ins()) ui->OpenCanvas(CanvasID::CanvasLocalSelector);
   if (engine::ui::Image* bar = fillImg.get()) {
-    filled_ = false;
-    engine::Handle<CanvasLoading> self(this);
-    engine::ui::DOFillAmount(*bar, 1, 0.5f).SetEase(engine::Ease::Linear).OnComplete([self] {
-      if (CanvasLoading* s = self.get()) s->filled_ = true;
-    });
-    // A bar taken away mid-way ends its tween silently; the hand-over must not wait for it.
-    co_await engine::WaitUntil([this] { return filled_ || !fillImg; });
+    // The step before may have a frame to go; two fills on one bar would fight over it.
+    engine::ui::DOKill(*bar, true);
+    fill_ = engine::ui::DOFillAmount(*bar, 1, 0.5f);
+    fill_.SetEase(engine::Ease::Linear);
+    // Also ends when the bar is taken away or its fill is stopped: the hand-over must not wait on it.
+    // (The tween is a member: a predicate capturing it by value would be released twice by the compiler.)
+    co_await engine::WaitUntil([this] { return !fill_.IsActive(); });
   } else {
     co_await Yielders::Get(0.5f);
   }

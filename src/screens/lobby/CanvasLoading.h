@@ -13,6 +13,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Task.h"
+#include "engine/Tween.h"
 #include "screens/framework/UICanvas.h"
 
 namespace engine::ui {
@@ -41,5 +42,5 @@ class CanvasLoading : public UICanvas {
  private:
   engine::Task ie_FakeLoading();
   void HandOver();
-  bool filled_ = false;
+  engine::Tween fill_;  // the last step's fill
 };
