@@ -33,6 +33,7 @@ engine::Task GameManager::ie_Start() {
 
 void GameManager::LoadLevel() {
   engine::Log::Info("GameManager:LoadLevel");
+  if (UIManager* ui = UIManager::ins()) ui->OpenCanvas(CanvasID::CanvasLoading);
   // Leaving the app is recorded only from the first lobby on, so nothing the first-loading scene
   // holds can overwrite the stored record.
   if (RewardManager* r = RewardManager::ins()) r->Activate(true);

@@ -22,6 +22,7 @@
 #include "screens/framework/FrameworkScreens.h"
 #include "screens/framework/ScreenCalls.h"
 #include "screens/framework/UIManager.h"
+#include "screens/lobby/NoticeScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/MapManager.h"
 
@@ -87,6 +88,13 @@ void JoinCalls(engine::Runtime& rt, InternetCheck& internet) {
   calls.showMRECAd = mrec;
 }
 
+// The loading bar and the two notices; the no-connection notice answers to the scene's check.
+void BuildNoticeScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, InternetCheck& check) {
+  screens::BuildCanvasLoading(rt, ui, &data);
+  screens::BuildCanvasInternet(rt, ui, &check);
+  screens::BuildCanvasNoVideo(rt, ui);
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -101,12 +109,14 @@ void BuildGame(engine::Runtime& rt) {
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
-  screens::BuildScreenFramework(rt, *rt.CreateObject("UIManager")->AddComponent<UIManager>());
+  auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
+  screens::BuildScreenFramework(rt, *uiManager);
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);
+  BuildNoticeScreens(rt, *uiManager, *data, *internet);
 }
 
 }  // namespace

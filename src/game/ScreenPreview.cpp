@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/GameManager.h"
+#include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
@@ -15,7 +16,8 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 4> kNames{"message", "question", "fade", "curtain"};
+constexpr std::array<std::string_view, 7> kNames{"message", "question", "fade",   "curtain",
+                                                 "loading", "internet", "novideo"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -26,10 +28,11 @@ class PreviewRunner : public engine::Component {
   void Start() override { StartTask(ie_Run()); }
 
  private:
-  // Stripes under the cover, so how far it has faded shows.
+  // Stripes right under the cover, over the loading bar and any screen, so how far it has faded shows.
   void Backdrop() {
     namespace ui = engine::ui;
-    ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(runtime(), "PreviewBackdrop"));
+    ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(
+        runtime(), "PreviewBackdrop", ui::RenderMode::ScreenSpaceOverlay, framework_look::kCoverOrder - 1));
     for (int i = 0; i < 8; ++i)
       ui::CreateImage("Stripe" + std::to_string(i), *root,
                       {.position = {0, 960 - 240.0f * i - 120},
@@ -53,6 +56,12 @@ class PreviewRunner : public engine::Component {
       if (ScreenSwitch* cover = ScreenSwitch::ins()) cover->ShowOn(nullptr);
     } else if (name == "curtain") {
       ui.OpenCanvas(CanvasID::CanvasCurtain);
+    } else if (name == "loading") {
+      ui.OpenCanvas(CanvasID::CanvasLoading);  // the level loading has opened it already
+    } else if (name == "internet") {
+      ui.OpenCanvas(CanvasID::CanvasInternet);
+    } else if (name == "novideo") {
+      ui.OpenCanvas(CanvasID::CanvasNoVideo);
     }
     co_await engine::WaitForSecondsRealtime(static_cast<float>(seconds));
     runtime().application.Quit();
