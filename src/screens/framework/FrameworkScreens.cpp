@@ -87,8 +87,8 @@ ui::Button* AnswerButton(ui::RectTransform& panel, const std::string& name, cons
                          bool primary) {
   const ui::Place place{.position = {primary ? -kAnswerX : kAnswerX, kAnswerY},
                         .size = {kAnswerWidth, style::kButtonHeight}};
-  ui::Button* b = primary ? style::PrimaryButton(panel, name, "", place)
-                          : style::SecondaryButton(panel, name, "", place);
+  ui::Button* b =
+      primary ? style::PrimaryButton(panel, name, "", place) : style::SecondaryButton(panel, name, "", place);
   if (auto* label = b->gameObject()->transform().Find("Label"))
     LocalizedLabel(label->gameObject()->GetComponent<ui::Text>(), key);
   return b;
