@@ -311,7 +311,8 @@ TEST(FrameworkPanels, PanelsKeepTheSafeMarginsAndTheirContentThePadding) {
     EXPECT_TRUE(Within(*panel, *canvas, style::kSafeMargin));
     EXPECT_TRUE(Within(*RectOf(popup->popupTxt.get()), *panel, style::kGap));
     for (ui::Button* b : {popup->yesButton.get(), popup->noButton.get()}) {
-      if (b) EXPECT_TRUE(Within(*RectOf(b), *panel, style::kPanelPadding));
+      if (!b) continue;  // the message has no answers
+      EXPECT_TRUE(Within(*RectOf(b), *panel, style::kPanelPadding));
     }
   }
   auto* curtain = g.ui->Screen<CanvasCurtain>(CanvasID::CanvasCurtain);
