@@ -6,12 +6,16 @@
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiAnimationPlayer.h"
 #include "screens/framework/CanvasCurtain.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
+#include "screens/framework/Style.h"
 
 using namespace screens_test;
 using engine::LogLevel;
@@ -231,6 +235,120 @@ TEST(MessagePopup, AnswersPlayTheClickAndOnlyYesRunsTheAction) {
   EXPECT_EQ(yes, 1);
   EXPECT_THAT(g.calls, testing::ElementsAre("click", "click"));
   EXPECT_FALSE(g.ui->askPopup->gameObject()->activeSelf());
+}
+
+}  // namespace
+
+// ---- Look ------------------------------------------------------------------------------------------
+
+namespace {
+
+namespace ui = engine::ui;
+
+ui::RectTransform* RectOf(engine::Component* c) { return c->gameObject()->GetComponent<ui::RectTransform>(); }
+
+ui::RectTransform* Child(engine::Component* c, const char* path) {
+  engine::Transform* t = c->gameObject()->transform().Find(path);
+  return t ? t->gameObject()->GetComponent<ui::RectTransform>() : nullptr;
+}
+
+// Whether `inner` lies within `outer` on the canvas, with `margin` units to spare on every side.
+testing::AssertionResult Within(const ui::RectTransform& inner, const ui::RectTransform& outer,
+                                float margin = 0) {
+  auto a = inner.GetWorldCorners(), b = outer.GetWorldCorners();
+  // Corners run bottom-left, top-left, top-right, bottom-right; world units scale with the canvas.
+  const float scale = (b[2].x - b[0].x) / outer.rect().width;
+  const float m = margin * scale - 0.01f;
+  if (a[0].x - b[0].x >= m && a[0].y - b[0].y >= m && b[2].x - a[2].x >= m && b[2].y - a[2].y >= m)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << inner.gameObject()->name << " (" << a[0].x << "," << a[0].y << ")-("
+                                     << a[2].x << "," << a[2].y << ") leaves " << outer.gameObject()->name
+                                     << " (" << b[0].x << "," << b[0].y << ")-(" << b[2].x << "," << b[2].y
+                                     << ") with a margin of " << margin;
+}
+
+testing::AssertionResult Fits(const ui::Text& text) {
+  const ui::Rect r = text.rectTransform()->rect();
+  if (text.preferredHeight() <= r.height + 0.01f) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << text.GetText() << "\" needs " << text.preferredHeight()
+                                     << " units of height, its box has " << r.height;
+}
+
+TEST(FrameworkPanels, AnswersAreTheStylesPrimaryAndSecondaryButtons) {
+  Game g;
+  MessagePopup& ask = *g.ui->askPopup;
+  struct Case {
+    ui::Button* button;
+    style::Skin face, pressed;
+  };
+  for (const Case& c : {Case{ask.yesButton.get(), style::Skin::Primary, style::Skin::PrimaryPressed},
+                        Case{ask.noButton.get(), style::Skin::Secondary, style::Skin::SecondaryPressed}}) {
+    ASSERT_TRUE(c.button);
+    SCOPED_TRACE(c.button->gameObject()->name);
+    EXPECT_EQ(c.button->transition, ui::Selectable::Transition::SpriteSwap);
+    EXPECT_EQ(static_cast<ui::Image*>(c.button->targetGraphic.get())->sprite.get(),
+              style::SkinSprite(c.face).get());
+    EXPECT_EQ(c.button->spriteState.pressedSprite.get(), style::SkinSprite(c.pressed).get());
+    EXPECT_EQ(c.button->spriteState.disabledSprite.get(), style::SkinSprite(style::Skin::Disabled).get());
+  }
+  EXPECT_EQ(static_cast<ui::Image*>(
+                RectOf(ask.popupTxt.get())->parentRect()->gameObject()->GetComponent<ui::Image>())
+                ->sprite.get(),
+            style::SkinSprite(style::Skin::Panel).get());
+}
+
+// Both popups, their texts and the answers keep the safe margins and the panel's padding.
+TEST(FrameworkPanels, PanelsKeepTheSafeMarginsAndTheirContentThePadding) {
+  Game g;
+  g.ui->ShowMsg(StringLocalKey::keyMessageReward, "");
+  g.ui->askPopup->Ask(StringLocalKey::keyMessageQuit, [] {});
+  Seconds(g.rt, 1.0f);  // past the panels' spring
+  for (MessagePopup* popup : {g.ui->msg.get(), g.ui->askPopup.get()}) {
+    SCOPED_TRACE(popup->gameObject()->name);
+    ui::RectTransform* canvas = RectOf(popup);
+    ui::RectTransform* panel = Child(popup, "SafeArea/Panel");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(Within(*panel, *canvas, style::kSafeMargin));
+    EXPECT_TRUE(Within(*RectOf(popup->popupTxt.get()), *panel, style::kGap));
+    for (ui::Button* b : {popup->yesButton.get(), popup->noButton.get()}) {
+      if (!b) continue;  // the message has no answers
+      EXPECT_TRUE(Within(*RectOf(b), *panel, style::kPanelPadding));
+    }
+  }
+  auto* curtain = g.ui->Screen<CanvasCurtain>(CanvasID::CanvasCurtain);
+  EXPECT_TRUE(
+      Within(*curtain->waitTxt->GetComponent<ui::RectTransform>(), *RectOf(curtain), style::kSafeMargin));
+}
+
+// The longest language decides the boxes: every message, the question, its answers and the judging
+// line fit without losing a line.
+TEST(FrameworkPanels, EveryTextFitsItsBoxInEveryLanguage) {
+  Game g;
+  ASSERT_TRUE(g.WaitForLocales());
+  auto& loc = g.rt.Extension<engine::Localization>();
+  auto* curtain = g.ui->Screen<CanvasCurtain>(CanvasID::CanvasCurtain);
+  g.ui->OpenCanvas(CanvasID::CanvasCurtain);
+  g.ui->askPopup->Ask(StringLocalKey::keyMessageQuit, [] {});
+  Seconds(g.rt, 1.1f);  // the judging line is up
+  auto* wait = curtain->waitTxt->GetComponent<ui::Text>();
+  for (const char* locale : {"en", "vi", "fil", "id", "pt-BR"}) {
+    SCOPED_TRACE(locale);
+    loc.SetSelectedLocale(locale);
+    for (const char* key : {StringLocalKey::keyMessageReward, StringLocalKey::keyMessageNoIntermet,
+                            StringLocalKey::keyMessageTimetUp, StringLocalKey::keyMessageCamera,
+                            StringLocalKey::keyMessageHairSalon}) {
+      g.ui->ShowMsg(key, "");
+      g.rt.Frame(kFrame);
+      EXPECT_TRUE(Fits(*g.ui->msg->popupTxt));
+    }
+    g.ui->ShowMsg(StringLocalKey::keyMessageNextUp, " Anastasia-Marie");
+    g.rt.Frame(kFrame);
+    EXPECT_TRUE(Fits(*g.ui->msg->popupTxt));
+    EXPECT_TRUE(Fits(*g.ui->askPopup->popupTxt));
+    for (ui::Button* b : {g.ui->askPopup->yesButton.get(), g.ui->askPopup->noButton.get()})
+      EXPECT_TRUE(Fits(*Child(b, "Label")->gameObject()->GetComponent<ui::Text>()));
+    EXPECT_TRUE(Fits(*wait));
+  }
 }
 
 }  // namespace

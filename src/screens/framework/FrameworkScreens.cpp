@@ -17,6 +17,7 @@
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
+#include "screens/framework/Style.h"
 #include "screens/framework/UIManager.h"
 
 namespace screens {
@@ -29,6 +30,21 @@ using engine::Vector4;
 
 constexpr const char* kAppear = "appear";
 constexpr ui::Place kFullScreen{.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}};
+// The band under a panel's face (its lip); content centres on the face above it.
+constexpr float kPanelLip = 12;
+
+// The message: a notice across the upper part of the screen, read at a glance.
+constexpr Vector2 kMessageSize{940, 240};
+constexpr float kMessageY = 580;
+// The question: its text over two answers side by side, both inside the panel's padding.
+constexpr Vector2 kQuestionSize{900, 580};
+constexpr float kQuestionInner = kQuestionSize.x - 2 * style::kPanelPadding;
+constexpr float kAnswerWidth = (kQuestionInner - style::kGap) / 2;
+constexpr float kAnswerX = (kAnswerWidth + style::kGap) / 2;
+constexpr float kFaceBottom = -kQuestionSize.y / 2 + kPanelLip;
+constexpr float kAnswerY = kFaceBottom + style::kPanelPadding + style::kButtonHeight / 2;
+constexpr float kQuestionTextTop = kQuestionSize.y / 2 - style::kPanelPadding;
+constexpr float kQuestionTextBottom = kAnswerY + style::kButtonHeight / 2 + style::kGap;
 
 ui::UiCurve Curve(std::string path, ui::UiProperty property, std::vector<std::pair<float, Vector4>> keys) {
   ui::UiCurve c;
@@ -66,17 +82,15 @@ ui::UiAnimationPlayer* AddAppear(engine::SceneObject& root) {
   return anim;
 }
 
-ui::Button* AnswerButton(ui::RectTransform& panel, const std::string& name, const std::string& key, float x,
-                         const engine::Color& back, const engine::Color& ink) {
-  ui::Button* b = ui::CreateButton(name, panel, "", {.position = {x, -165}, .size = {340, 140}});
-  b->gameObject()->GetComponent<ui::Image>()->color = back;
-  if (auto* label = b->gameObject()->transform().Find("Label")) {
-    auto* text = label->gameObject()->GetComponent<ui::Text>();
-    text->color = ink;
-    text->fontSize = look::kButtonTextSize;
-    text->alignment = ui::TextAnchor::MiddleCenter;
-    LocalizedLabel(text, key);
-  }
+// "Yes" is the primary answer, "No" the secondary one beside it.
+ui::Button* AnswerButton(ui::RectTransform& panel, const std::string& name, const std::string& key,
+                         bool primary) {
+  const ui::Place place{.position = {primary ? -kAnswerX : kAnswerX, kAnswerY},
+                        .size = {kAnswerWidth, style::kButtonHeight}};
+  ui::Button* b =
+      primary ? style::PrimaryButton(panel, name, "", place) : style::SecondaryButton(panel, name, "", place);
+  if (auto* label = b->gameObject()->transform().Find("Label"))
+    LocalizedLabel(label->gameObject()->GetComponent<ui::Text>(), key);
   return b;
 }
 
@@ -86,19 +100,19 @@ MessagePopup* BuildMessagePopup(engine::Runtime& rt) {
   ui::Canvas* canvas =
       ui::CreateCanvas(rt, "MessagePopup", ui::RenderMode::ScreenSpaceOverlay, look::kMessageOrder);
   engine::SceneObject* root = canvas->gameObject();
-  ui::RectTransform* rect = ui::CanvasRect(*canvas);
+  ui::RectTransform* safe = style::SafeArea(*ui::CanvasRect(*canvas));
   auto* group = root->AddComponent<ui::CanvasGroup>();
   group->blocksRaycasts = false;
-  ui::Image* panel =
-      ui::CreateImage("Panel", *rect, {.position = {0, 560}, .size = {940, 240}}, look::kMessageBack);
+  ui::Image* panel = style::Panel(*safe, "Panel", {.position = {0, kMessageY}, .size = kMessageSize});
   panel->raycastTarget = false;
   panel->gameObject()->AddComponent<ui::CanvasGroup>();
   ui::RectTransform* panelRect = panel->rectTransform();
-  ui::Text* text =
-      ui::CreateText("Text", *panelRect, "", {.size = {-60, -40}, .anchorMin = {0, 0}, .anchorMax = {1, 1}},
-                     look::kBodySize);
-  text->alignment = ui::TextAnchor::MiddleCenter;
-  text->color = look::kPaper;
+  ui::Text* text = style::Body(*panelRect, "Text", "",
+                               {.position = {0, kPanelLip / 2},
+                                .size = {-2 * style::kPanelPadding, -(2 * style::kGap + kPanelLip)},
+                                .anchorMin = {0, 0},
+                                .anchorMax = {1, 1}});
+  text->fontSize = style::kHeadingSize;
   text->raycastTarget = false;
   LocalizedLabel(text, "");
 
@@ -116,14 +130,13 @@ MessagePopup* BuildQuestionPopup(engine::Runtime& rt) {
   engine::SceneObject* root = canvas->gameObject();
   ui::RectTransform* rect = ui::CanvasRect(*canvas);
   auto* group = root->AddComponent<ui::CanvasGroup>();
-  ui::CreateImage("Dim", *rect, kFullScreen, look::kDim);
-  ui::Image* panel = ui::CreateImage("Panel", *rect, {.size = {900, 580}}, look::kPaper);
+  style::Dim(*rect);
+  ui::Image* panel = style::Panel(*style::SafeArea(*rect), "Panel", {.size = kQuestionSize});
   panel->gameObject()->AddComponent<ui::CanvasGroup>();
   ui::RectTransform* panelRect = panel->rectTransform();
-  ui::Text* text =
-      ui::CreateText("Text", *panelRect, "", {.position = {0, 95}, .size = {800, 280}}, look::kTitleSize);
-  text->alignment = ui::TextAnchor::MiddleCenter;
-  text->color = look::kInk;
+  ui::Text* text = style::Title(*panelRect, "Text", "",
+                                {.position = {0, (kQuestionTextTop + kQuestionTextBottom) / 2},
+                                 .size = {kQuestionInner, kQuestionTextTop - kQuestionTextBottom}});
   text->raycastTarget = false;
   LocalizedLabel(text, "");
 
@@ -131,10 +144,8 @@ MessagePopup* BuildQuestionPopup(engine::Runtime& rt) {
   popup->popupTxt = text;
   popup->anim = AddAppear(*root);
   popup->group = group;
-  popup->yesButton =
-      AnswerButton(*panelRect, "YesButton", StringLocalKey::keyAnswerYes, -195, look::kAccent, look::kPaper);
-  popup->noButton =
-      AnswerButton(*panelRect, "NoButton", StringLocalKey::keyAnswerNo, 195, look::kQuiet, look::kInk);
+  popup->yesButton = AnswerButton(*panelRect, "YesButton", StringLocalKey::keyAnswerYes, true);
+  popup->noButton = AnswerButton(*panelRect, "NoButton", StringLocalKey::keyAnswerNo, false);
   root->SetActive(false);
   return popup;
 }
@@ -143,7 +154,9 @@ ScreenSwitch* BuildScreenSwitch(engine::Runtime& rt) {
   ui::Canvas* canvas =
       ui::CreateCanvas(rt, "ScreenSwitch", ui::RenderMode::ScreenSpaceOverlay, look::kCoverOrder);
   engine::SceneObject* root = canvas->gameObject();
-  ui::Image* cover = ui::CreateImage("Cover", *ui::CanvasRect(*canvas), kFullScreen, look::kCover);
+  // The loading screen's backdrop, so a reload under the cover looks like loading.
+  ui::Image* cover =
+      ui::CreateImage("Cover", *ui::CanvasRect(*canvas), kFullScreen, style::Colors().backdrop);
   cover->raycastTarget = true;
   auto* group = root->AddComponent<ui::CanvasGroup>();
   group->alpha = 0;
@@ -217,7 +230,7 @@ CanvasCurtain* BuildCanvasCurtain(engine::Runtime& rt) {
                        .anchorMin = {edge, 0},
                        .anchorMax = {edge, 1},
                        .pivot = {edge, 0.5f}},
-                      engine::Color{0.2f, 0.0f, 0.04f, 0.35f})
+                      look::kVelvetShade)
           ->raycastTarget = false;
       parent = fold->rectTransform();
     }
@@ -227,11 +240,10 @@ CanvasCurtain* BuildCanvasCurtain(engine::Runtime& rt) {
       look::kVelvetDark);
   ui::CreateImage("Trim", *top->rectTransform(),
                   {.size = {0, 18}, .anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0.5f, 1}},
-                  look::kGold);
-  ui::Text* wait =
-      ui::CreateText("WaitText", *rect, "", {.position = {0, -640}, .size = {900, 140}}, look::kTitleSize);
-  wait->alignment = ui::TextAnchor::MiddleCenter;
-  wait->color = look::kGold;
+                  style::Colors().gold);
+  ui::Text* wait = style::Title(*style::SafeArea(*rect), "WaitText", "",
+                                {.position = {0, -616}, .size = {900, 2 * style::kTitleSize}});
+  wait->color = style::Colors().gold;
   wait->raycastTarget = false;
   LocalizedLabel(wait, "ui_judging");
 
