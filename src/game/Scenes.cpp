@@ -20,6 +20,8 @@
 #include "engine/ui/UiBuilder.h"
 #include "screens/framework/FrameworkScreens.h"
 #include "screens/framework/UIManager.h"
+#include "screens/lobby/CanvasSetting.h"
+#include "screens/lobby/SettingsScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/MapManager.h"
 
@@ -60,6 +62,20 @@ void BuildFirstLoading(engine::Runtime& rt) {
   loading->nextScene = kGameScene;
 }
 
+// The settings and language screens, joined to the level cycle and the sounds.
+void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, GameManager& gm) {
+  screens::BuildSettingsScreens(rt, ui);
+  CanvasSetting* setting = ui.Screen<CanvasSetting>(CanvasID::CanvasSetting);
+  engine::Handle<GameManager> game(&gm);
+  setting->playTime = [game] { return game && game->data ? game->data->playerData.playTime : 0; };
+  setting->reloadLevel = [game] {
+    if (game) game->ReloadLevel();
+  };
+  engine::Handle<CanvasSetting> switches(setting);
+  if (FeelingManager* feeling = FeelingManager::ins())
+    feeling->isSoundOn = [switches] { return !switches || switches->isSound; };
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -76,6 +92,7 @@ void BuildGame(engine::Runtime& rt) {
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   screens::BuildScreenFramework(rt, *rt.CreateObject("UIManager")->AddComponent<UIManager>());
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
+  BuildSettingsScreens(rt, *UIManager::ins(), *gm);
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
