@@ -8,7 +8,10 @@
 #include "screens/framework/ETX_String.h"
 #include "screens/framework/UIManager.h"
 
-void StringTableEntryReference::Awake() {
+void StringTableEntryReference::Awake() { Bind(); }
+
+// Also on a key set before the object was first active, so the key is not lost.
+void StringTableEntryReference::Bind() {
   if (!textComp) textComp = gameObject()->GetComponent<engine::ui::Text>();
   if (!textPro) textPro = gameObject()->GetComponent<engine::TextMesh>();
   if (!localString) {
@@ -31,10 +34,12 @@ void StringTableEntryReference::OnEnable() {
 }
 
 void StringTableEntryReference::ChangeReferenString(const std::string& stringRef) {
+  Bind();
   if (localString) localString->SetKey(stringRef);
 }
 
 void StringTableEntryReference::SetStringArguments(const std::string& s) {
+  Bind();
   engine::LocalizedText* local = localString.get();
   if (!local) return;
   std::vector<std::string> arguments = local->arguments;

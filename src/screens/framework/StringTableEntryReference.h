@@ -41,5 +41,6 @@ class StringTableEntryReference : public engine::Component {
   void OnRemap(const engine::Remap& remap) override;
 
  private:
+  void Bind();
   engine::Task ie_SetFonts();
 };

@@ -47,7 +47,7 @@ void CanvasLocaleSelector::OnSellecLocal(int id) {
 
 void CanvasLocaleSelector::OnClickContinue() {
   ChangeLocale(localeID);
-  LongAdController::Instance()->ShowAdmobInterAd(AdPlacement::kSelectLocalization);
+  if (LongAdController* ads = LongAdController::Instance()) ads->ShowAdmobInterAd(AdPlacement::kSelectLocalization);
 }
 
 void CanvasLocaleSelector::ChangeLocale(int id) {

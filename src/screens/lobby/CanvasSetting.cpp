@@ -46,7 +46,7 @@ void CanvasSetting::Closed() {
 void CanvasSetting::OnClickClose() {
   runtime().Extension<ScreenCalls>().PlayClickSound();
   OnClose();
-  LongAdController::Instance()->ShowInterAd(AdPlacement::kCloseSetting);
+  if (LongAdController* ads = LongAdController::Instance()) ads->ShowInterAd(AdPlacement::kCloseSetting);
 }
 
 void CanvasSetting::SetupBtn() {
