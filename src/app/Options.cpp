@@ -51,8 +51,9 @@ std::string Usage() {
          "  --services F        how the outside-service stand-ins behave (see the README)\n"
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
-         "  --preview P[@S]     show the panel P (message, question, fade, curtain) once the lobby has\n"
-         "                      started and end the run S seconds later (default 1), for --screenshot\n"
+         "  --preview P[@S]     show the panel P (message, question, fade, curtain, settings, language)\n"
+         "                      once the lobby has started and end the run S seconds later (default 1),\n"
+         "                      for --screenshot\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -126,7 +127,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
-        r.error = "--preview needs message, question, fade or curtain, not " + engine::TextExcerpt(v);
+        r.error = "--preview needs message, question, fade, curtain, settings or language, not " + engine::TextExcerpt(v);
         return r;
       }
       o.preview = name;

@@ -63,7 +63,9 @@ void BuildFirstLoading(engine::Runtime& rt) {
 }
 
 // The settings and language screens, joined to the level cycle and the sounds.
-void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, GameManager& gm) {
+// The managers register themselves once the scene is loaded, so they are looked up here.
+void BuildSettingsScreens(engine::Runtime& rt, GameManager& gm) {
+  UIManager& ui = *rt.FindObjectOfType<UIManager>(true);
   screens::BuildSettingsScreens(rt, ui);
   CanvasSetting* setting = ui.Screen<CanvasSetting>(CanvasID::CanvasSetting);
   engine::Handle<GameManager> game(&gm);
@@ -72,7 +74,7 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, GameManager& gm) {
     if (game) game->ReloadLevel();
   };
   engine::Handle<CanvasSetting> switches(setting);
-  if (FeelingManager* feeling = FeelingManager::ins())
+  if (auto* feeling = rt.FindObjectOfType<FeelingManager>(true))
     feeling->isSoundOn = [switches] { return !switches || switches->isSound; };
 }
 
@@ -92,7 +94,7 @@ void BuildGame(engine::Runtime& rt) {
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   screens::BuildScreenFramework(rt, *rt.CreateObject("UIManager")->AddComponent<UIManager>());
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
-  BuildSettingsScreens(rt, *UIManager::ins(), *gm);
+  BuildSettingsScreens(rt, *gm);
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();

@@ -6,16 +6,18 @@
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
+#include "engine/Localization.h"
 #include "game/GameManager.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
+#include "screens/lobby/CanvasLocaleSelector.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 4> kNames{"message", "question", "fade", "curtain"};
+constexpr std::array<std::string_view, 6> kNames{"message", "question", "fade", "curtain", "settings", "language"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -53,6 +55,15 @@ class PreviewRunner : public engine::Component {
       if (ScreenSwitch* cover = ScreenSwitch::ins()) cover->ShowOn(nullptr);
     } else if (name == "curtain") {
       ui.OpenCanvas(CanvasID::CanvasCurtain);
+    } else if (name == "settings") {
+      ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "language") {
+      // Ticks the language the run shows (--locale), so the picture matches its texts.
+      ui.OpenCanvas(CanvasID::CanvasLocalSelector);
+      auto& loc = runtime().Extension<engine::Localization>();
+      co_await engine::WaitUntil([&loc] { return loc.IsDone(); });
+      if (auto* screen = ui.Screen<CanvasLocaleSelector>(CanvasID::CanvasLocalSelector))
+        screen->OnSellecLocal(loc.SelectedLocaleIndex());
     }
     co_await engine::WaitForSecondsRealtime(static_cast<float>(seconds));
     runtime().application.Quit();

@@ -12,7 +12,7 @@ class Runtime;
 
 namespace game {
 
-// "message", "question", "fade", "curtain".
+// "message", "question", "fade", "curtain", "settings", "language".
 bool IsPreviewName(std::string_view name);
 // Call once the first scene is loaded.
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds);
