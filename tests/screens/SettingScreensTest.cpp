@@ -80,16 +80,15 @@ TEST_P(SettingButtons, SitOnTheirLineByLevelAndConsent) {
   EXPECT_EQ(privacy->gameObject()->activeSelf(), c.privacyRequired);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, SettingButtons,
-    testing::Values(LayoutCase{"Lobby", false, false, 5, false, 0, 0},
-                    LayoutCase{"LobbyWithPrivacy", true, false, 5, false, -235, 0},
-                    LayoutCase{"FirstLevel", false, true, 1, false, 0, 0},
-                    LayoutCase{"FirstLevelWithPrivacy", true, true, 1, false, -235, 0},
-                    LayoutCase{"BeforeAnyLevel", true, true, 0, false, -235, 0},
-                    LayoutCase{"LaterLevel", false, true, 2, true, 0, 71},
-                    LayoutCase{"LaterLevelWithPrivacy", true, true, 2, true, -235, 71}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layout, SettingButtons,
+                         testing::Values(LayoutCase{"Lobby", false, false, 5, false, 0, 0},
+                                         LayoutCase{"LobbyWithPrivacy", true, false, 5, false, -235, 0},
+                                         LayoutCase{"FirstLevel", false, true, 1, false, 0, 0},
+                                         LayoutCase{"FirstLevelWithPrivacy", true, true, 1, false, -235, 0},
+                                         LayoutCase{"BeforeAnyLevel", true, true, 0, false, -235, 0},
+                                         LayoutCase{"LaterLevel", false, true, 2, true, 0, 71},
+                                         LayoutCase{"LaterLevelWithPrivacy", true, true, 2, true, -235, 71}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- opening and closing ---------------------------------------------------------------------------
 
@@ -102,7 +101,8 @@ TEST(CanvasSetting, PausesWhileOpenAndAsksForTheCloseInterstitialAfterClosing) {
   EXPECT_FALSE(joystick->activeSelf());
   Frames(g.rt, 1);
   g.calls.clear();
-  ASSERT_EQ(g.rt.Extension<engine::ui::EventSystem>().ClickButton("btnClose"), engine::ui::PressResult::Clicked);
+  ASSERT_EQ(g.rt.Extension<engine::ui::EventSystem>().ClickButton("btnClose"),
+            engine::ui::PressResult::Clicked);
   EXPECT_FALSE(g.ui->IsOpen(CanvasID::CanvasSetting));
   EXPECT_EQ(g.rt.time.timeScale, 1);
   EXPECT_TRUE(joystick->activeSelf());
@@ -125,7 +125,8 @@ TEST(CanvasSetting, KeepsTheJoystickHiddenOverTheRatingScreen) {
 
 TEST(CanvasSetting, EverySwitchStartsFromTheSceneAndFlipsItsLookOnATap) {
   engine::Runtime rt;
-  CanvasSetting* s = screens::BuildCanvasSetting(rt, {.haptic = true, .music = false, .sound = true, .light = false});
+  CanvasSetting* s =
+      screens::BuildCanvasSetting(rt, {.haptic = true, .music = false, .sound = true, .light = false});
   EXPECT_TRUE(s->isHaptic);
   EXPECT_FALSE(s->isMusic);
   EXPECT_TRUE(s->musicOffBg->activeSelf());
@@ -193,7 +194,9 @@ TEST(CanvasSetting, ThePrivacyButtonIsClickableAfterTheFormOnlyWhileStillRequire
   SettingsGame g;
   g.privacyRequired = true;
   std::function<void()> dismiss;
-  g.setting->showPrivacyOptionsForm = [&](std::function<void()> onDismissed) { dismiss = std::move(onDismissed); };
+  g.setting->showPrivacyOptionsForm = [&](std::function<void()> onDismissed) {
+    dismiss = std::move(onDismissed);
+  };
   g.setting->ShowPrivacyOptionsForm();
   ASSERT_TRUE(dismiss);
   g.privacyRequired = false;
@@ -277,9 +280,10 @@ TEST(CanvasLocaleSelector, GivesUpWaitingForTheTablesAfterFiveSeconds) {
   Seconds(rt, 0.2f);
   EXPECT_FALSE(s->isOpen());
   EXPECT_EQ(rt.time.timeScale, 1);
-  EXPECT_EQ(log.Count(LogLevel::Warning,
-                      "CanvasLocaleSelector:SetLocale: the localisation is not ready after 5 s; showing English"),
-            1);
+  EXPECT_EQ(
+      log.Count(LogLevel::Warning,
+                "CanvasLocaleSelector:SetLocale: the localisation is not ready after 5 s; showing English"),
+      1);
 }
 
 // ---- localised texts -------------------------------------------------------------------------------

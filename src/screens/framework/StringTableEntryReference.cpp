@@ -59,7 +59,8 @@ void StringTableEntryReference::OnRemap(const engine::Remap& remap) {
 namespace {
 
 void ChangeOn(engine::Component* text, const std::string& key) {
-  StringTableEntryReference* ref = text ? text->gameObject()->GetComponent<StringTableEntryReference>() : nullptr;
+  StringTableEntryReference* ref =
+      text ? text->gameObject()->GetComponent<StringTableEntryReference>() : nullptr;
   if (!ref) {
     engine::Log::Warning("StringTableEntryReference IS NULL");
     return;
@@ -69,8 +70,12 @@ void ChangeOn(engine::Component* text, const std::string& key) {
 
 }  // namespace
 
-void ETX_String::ChangeReferenStringText(engine::ui::Text* text, const std::string& key) { ChangeOn(text, key); }
-void ETX_String::ChangeReferenStringPro(engine::TextMesh* text, const std::string& key) { ChangeOn(text, key); }
+void ETX_String::ChangeReferenStringText(engine::ui::Text* text, const std::string& key) {
+  ChangeOn(text, key);
+}
+void ETX_String::ChangeReferenStringPro(engine::TextMesh* text, const std::string& key) {
+  ChangeOn(text, key);
+}
 void ETX_String::ChangeReferenStringProUGUI(engine::Component* text, const std::string& key) {
   ChangeOn(text, key);
 }

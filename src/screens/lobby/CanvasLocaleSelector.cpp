@@ -1,7 +1,7 @@
 #include "screens/lobby/CanvasLocaleSelector.h"
 
-#include "ads/LongAdController.h"
 #include "ads/AdPlacement.h"
+#include "ads/LongAdController.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Graphic.h"
@@ -17,7 +17,8 @@ void CanvasLocaleSelector::WireButtons() {
   for (int id = 0; id < kLocaleCount; ++id)
     if (engine::ui::Button* b = buttons[id]->get())
       b->onClick.AddListener(*this, [id](CanvasLocaleSelector& s) { s.OnSellecLocal(id); });
-  if (btnContinue) btnContinue->onClick.AddListener(*this, [](CanvasLocaleSelector& s) { s.OnClickContinue(); });
+  if (btnContinue)
+    btnContinue->onClick.AddListener(*this, [](CanvasLocaleSelector& s) { s.OnClickContinue(); });
 }
 
 void CanvasLocaleSelector::Opened() {
@@ -47,7 +48,8 @@ void CanvasLocaleSelector::OnSellecLocal(int id) {
 
 void CanvasLocaleSelector::OnClickContinue() {
   ChangeLocale(localeID);
-  if (LongAdController* ads = LongAdController::Instance()) ads->ShowAdmobInterAd(AdPlacement::kSelectLocalization);
+  if (LongAdController* ads = LongAdController::Instance())
+    ads->ShowAdmobInterAd(AdPlacement::kSelectLocalization);
 }
 
 void CanvasLocaleSelector::ChangeLocale(int id) {

@@ -71,7 +71,9 @@ void CanvasSetting::Flip(bool& state, engine::SceneObject* offBg, engine::ui::Re
   if (toggle) toggle->SetIsOnWithoutNotify(state);
 }
 
-void CanvasSetting::OnClickHaptic() { Flip(isHaptic, hapticOffBg.get(), hapticCircle.get(), hapticToggle.get()); }
+void CanvasSetting::OnClickHaptic() {
+  Flip(isHaptic, hapticOffBg.get(), hapticCircle.get(), hapticToggle.get());
+}
 
 void CanvasSetting::OnClickMusic() {
   Flip(isMusic, musicOffBg.get(), musicCircle.get(), musicToggle.get());
@@ -85,7 +87,9 @@ void CanvasSetting::OnClickMusic() {
 
 void CanvasSetting::OnClickSound() { Flip(isSound, soundOffBg.get(), soundCircle.get(), soundToggle.get()); }
 
-void CanvasSetting::OnClickFlashLigh() { Flip(isLight, lightOffBg.get(), lightCircle.get(), lightToggle.get()); }
+void CanvasSetting::OnClickFlashLigh() {
+  Flip(isLight, lightOffBg.get(), lightCircle.get(), lightToggle.get());
+}
 
 void CanvasSetting::OnClickBackHome() {
   runtime().Extension<ScreenCalls>().PlayClickSound();

@@ -95,7 +95,8 @@ SwitchParts SettingRow(ui::RectTransform& parent, const std::string& name, style
 }  // namespace
 
 CanvasSetting* BuildCanvasSetting(engine::Runtime& rt, const SettingStart& start) {
-  ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasSetting", ui::RenderMode::ScreenSpaceOverlay, kSettingOrder);
+  ui::Canvas* canvas =
+      ui::CreateCanvas(rt, "CanvasSetting", ui::RenderMode::ScreenSpaceOverlay, kSettingOrder);
   engine::SceneObject* root = canvas->gameObject();
   ui::RectTransform* rect = ui::CanvasRect(*canvas);
   style::Dim(*rect);
@@ -129,8 +130,8 @@ CanvasSetting* BuildCanvasSetting(engine::Runtime& rt, const SettingStart& start
   const std::array<Row, 4> rows{{
       {"Haptic", style::Icon::Vibration, "ui_haptic", start.haptic, &CanvasSetting::OnClickHaptic,
        &screen->hapticToggle, &screen->hapticOffBg, &screen->hapticCircle},
-      {"Music", style::Icon::Music, "ui_music", start.music, &CanvasSetting::OnClickMusic, &screen->musicToggle,
-       &screen->musicOffBg, &screen->musicCircle},
+      {"Music", style::Icon::Music, "ui_music", start.music, &CanvasSetting::OnClickMusic,
+       &screen->musicToggle, &screen->musicOffBg, &screen->musicCircle},
       {"Sound", style::Icon::SoundOn, "ui_sound", start.sound, &CanvasSetting::OnClickSound,
        &screen->soundToggle, &screen->soundOffBg, &screen->soundCircle},
       {"Light", style::Icon::Star, "ui_flash_light", start.light, &CanvasSetting::OnClickFlashLigh,
@@ -142,16 +143,18 @@ CanvasSetting* BuildCanvasSetting(engine::Runtime& rt, const SettingStart& start
     *row.toggle = parts.toggle;
     *row.offBg = parts.offBg;
     *row.circle = parts.circle;
-    parts.toggle->onValueChanged.AddListener(*screen, [click = row.click](CanvasSetting& s, bool) { (s.*click)(); });
+    parts.toggle->onValueChanged.AddListener(*screen,
+                                             [click = row.click](CanvasSetting& s, bool) { (s.*click)(); });
     y -= style::kRowHeight + 12;
   }
 
-  ui::Button* home = style::IconButton(*content, "btnHome", style::Icon::Back,
-                                       {.position = {0, CanvasSetting::kButtonRowY},
-                                        .size = {style::kButtonHeight, style::kButtonHeight}});
+  ui::Button* home = style::IconButton(
+      *content, "btnHome", style::Icon::Back,
+      {.position = {0, CanvasSetting::kButtonRowY}, .size = {style::kButtonHeight, style::kButtonHeight}});
   home->onClick.AddListener(*screen, [](CanvasSetting& s) { s.OnClickBackHome(); });
-  ui::Button* privacy = style::SecondaryButton(*content, "btnPrivacy", "",
-                                               {.position = {0, CanvasSetting::kButtonRowY}, .size = {440, style::kButtonHeight}});
+  ui::Button* privacy = style::SecondaryButton(
+      *content, "btnPrivacy", "",
+      {.position = {0, CanvasSetting::kButtonRowY}, .size = {440, style::kButtonHeight}});
   LocalizeLabel(privacy, "ui_privacy");
   privacy->onClick.AddListener(*screen, [](CanvasSetting& s) { s.ShowPrivacyOptionsForm(); });
   ui::Button* close =
@@ -177,9 +180,11 @@ CanvasLocaleSelector* BuildCanvasLocaleSelector(engine::Runtime& rt) {
   constexpr float kPanelHeight = 1320;
   ui::Image* panel = style::Panel(*safe, "Panel", {.position = {0, 40}, .size = {kPanelWidth, kPanelHeight}});
   ui::RectTransform& p = *panel->rectTransform();
-  style::IconImage(p, "Globe", style::Icon::Language, {.position = {0, 520}, .size = {96, 96}}, Colors().primary)
+  style::IconImage(p, "Globe", style::Icon::Language, {.position = {0, 520}, .size = {96, 96}},
+                   Colors().primary)
       ->raycastTarget = false;
-  Localized(style::Title(p, "Title", "", {.position = {0, 400}, .size = {kRowWidth, 110}}), "ui_language_pick");
+  Localized(style::Title(p, "Title", "", {.position = {0, 400}, .size = {kRowWidth, 110}}),
+            "ui_language_pick");
 
   auto* screen = root->AddComponent<CanvasLocaleSelector>();
   screen->onCheck = style::IconSprite(style::Icon::Check);
@@ -187,8 +192,8 @@ CanvasLocaleSelector* BuildCanvasLocaleSelector(engine::Runtime& rt) {
   // Each language in its own name: a player must find theirs whatever shows now.
   constexpr std::array<const char*, CanvasLocaleSelector::kLocaleCount> kNames{
       "English", "Filipino", "Bahasa Indonesia", "Português (Brasil)", "Tiếng Việt"};
-  engine::Handle<ui::Button>* buttons[] = {&screen->btnEnglish, &screen->btnPhilippines, &screen->btnIndonesian,
-                                           &screen->btnBrazil, &screen->btnVietNam};
+  engine::Handle<ui::Button>* buttons[] = {&screen->btnEnglish, &screen->btnPhilippines,
+                                           &screen->btnIndonesian, &screen->btnBrazil, &screen->btnVietNam};
   constexpr float kLangRow = 128;
   for (int id = 0; id < CanvasLocaleSelector::kLocaleCount; ++id) {
     const float y = 250 - id * (kLangRow + 16);
@@ -199,27 +204,33 @@ CanvasLocaleSelector* BuildCanvasLocaleSelector(engine::Runtime& rt) {
     button->targetGraphic = row;
     ui::RectTransform& r = *row->rectTransform();
     ui::Text* name = ui::CreateText("Label", r, kNames[id],
-                                    {.position = {-50, 0}, .size = {-(2 * style::kGap + 100), 0},
-                                     .anchorMin = {0, 0}, .anchorMax = {1, 1}},
+                                    {.position = {-50, 0},
+                                     .size = {-(2 * style::kGap + 100), 0},
+                                     .anchorMin = {0, 0},
+                                     .anchorMax = {1, 1}},
                                     style::kHeadingSize);
     name->alignment = ui::TextAnchor::MiddleLeft;
     name->color = Colors().ink;
     name->raycastTarget = false;
     // A radio mark: a white disc in a pink ring, or a white tick on pink.
     ui::Image* ring = ui::CreateImage("Box", r,
-                                      {.position = {-style::kGap - 40, 0}, .size = {80, 80},
-                                       .anchorMin = {1, 0.5f}, .anchorMax = {1, 0.5f}},
+                                      {.position = {-style::kGap - 40, 0},
+                                       .size = {80, 80},
+                                       .anchorMin = {1, 0.5f},
+                                       .anchorMax = {1, 0.5f}},
                                       Colors().primary);
     ring->sprite = style::SkinSprite(style::Skin::Knob);
     ring->raycastTarget = false;
-    ui::Image* check = ui::CreateImage("Check", *ring->rectTransform(), {.size = {64, 64}}, engine::Color::White());
+    ui::Image* check =
+        ui::CreateImage("Check", *ring->rectTransform(), {.size = {64, 64}}, engine::Color::White());
     check->sprite = screen->unCheck;
     check->preserveAspect = true;
     check->raycastTarget = false;
     screen->checkImages.push_back(check);
     *buttons[id] = button;
   }
-  ui::Button* go = style::PrimaryButton(p, "btnContinue", "", {.position = {0, -520}, .size = {520, style::kButtonHeight}});
+  ui::Button* go = style::PrimaryButton(p, "btnContinue", "",
+                                        {.position = {0, -520}, .size = {520, style::kButtonHeight}});
   LocalizeLabel(go, "ui_continue");
   screen->btnContinue = go;
   root->SetActive(false);
