@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ScreenTestSupport.h"
 #include "engine/ContentJson.h"
 #include "engine/ContentTestSupport.h"
@@ -240,6 +242,27 @@ TEST(CanvasLocaleSelector, VietnameseIsStoredAsFourAndTickedOnTheNextStart) {
   EXPECT_EQ(next.locale->localeID, 4);
   EXPECT_THAT(Ticked(*next.locale), testing::ElementsAre(4));
 }
+
+struct TickCase {
+  const char* name;
+  std::optional<int> stored;
+  int ticked;
+};
+
+class LocaleTick : public testing::TestWithParam<TickCase> {};
+
+TEST_P(LocaleTick, TheStoredLanguageIsTickedOnOpening) {
+  SettingsGame g;
+  if (GetParam().stored) g.rt.prefs().SetInt("LocalKey", *GetParam().stored);
+  g.ui->OpenCanvas(CanvasID::CanvasLocalSelector);
+  EXPECT_EQ(g.locale->localeID, GetParam().ticked);
+  EXPECT_THAT(Ticked(*g.locale), testing::ElementsAre(GetParam().ticked));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, LocaleTick,
+                         testing::Values(TickCase{"Nothing", std::nullopt, 0}, TickCase{"Brazilian", 3, 3},
+                                         TickCase{"PastTheList", 5, 0}, TickCase{"Negative", -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanvasLocaleSelector, ASecondContinueDuringAChangeIsDropped) {
   SettingsGame g;

@@ -26,6 +26,8 @@ void CanvasLocaleSelector::Opened() {
   runtime().Extension<ScreenCalls>().ShowMRECAd(true);
   runtime().time.timeScale = 0;
   localeID = runtime().Extension<LocaleService>().StoredLocale();
+  // A damaged stored index ticks English, as the change would pick it.
+  if (localeID < 0 || localeID >= kLocaleCount) localeID = 0;
   SetCheckImageTick(localeID);
 }
 
