@@ -1,5 +1,5 @@
-// One frame with a settings-like screen open, built from the style's pieces as every screen is: a dim,
-// a panel, its title, six rows of icon + label + switch, three buttons and a close button.
+// One frame with the settings screen open (screens/lobby/SettingsScreens): a dim, a panel, its title,
+// four rows of icon + label + switch and a close button; home and privacy are hidden in the lobby.
 //
 // BM_SettingsScreenLogic: the UI logic of a frame in which nothing changed (controls' updates, the
 // layout pass finding nothing dirty, the event system), on the headless back end; its counters are
@@ -11,45 +11,32 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "engine/Content.h"
+#include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlBackend.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiBuilder.h"
-#include "screens/framework/Style.h"
+#include "screens/lobby/CanvasSetting.h"
+#include "screens/lobby/SettingsScreens.h"
 
 namespace {
 
 using namespace engine;
 constexpr float kFrame = 1.0f / 60;
 
+// The game's own settings screen, open, with its texts in (English).
 void BuildSettings(Runtime& rt) {
-  ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasSetting");
-  ui::RectTransform& root = *ui::CanvasRect(*canvas);
-  style::Dim(root);
-  ui::RectTransform& safe = *style::SafeArea(root);
-  ui::Image* panel = style::Panel(safe, "Panel", {.size = {940, 1340}});
-  ui::RectTransform& p = *panel->rectTransform();
-  style::Title(p, "Title", "Settings", {.position = {0, 570}, .size = {700, 100}});
-  const std::pair<style::Icon, const char*> rows[] = {
-      {style::Icon::SoundOn, "Sound"},       {style::Icon::Music, "Music"},
-      {style::Icon::Vibration, "Vibration"}, {style::Icon::Video, "Autoplay videos"},
-      {style::Icon::Star, "Notifications"},  {style::Icon::Coin, "Show prices"}};
-  for (int i = 0; i < 6; ++i)
-    style::SwitchRow(
-        p, std::string("row") + rows[i].second, rows[i].first, rows[i].second,
-        {.position = {0, 430 - 128.0f * static_cast<float>(i)}, .size = {820, style::kRowHeight}},
-        i % 2 == 0);
-  style::SecondaryButton(p, "btnLanguage", "Language",
-                         {.position = {-215, -410}, .size = {390, style::kButtonHeight}});
-  style::SecondaryButton(p, "btnPrivacy", "Privacy",
-                         {.position = {215, -410}, .size = {390, style::kButtonHeight}});
-  style::PrimaryButton(p, "btnHome", "Home", {.position = {0, -570}, .size = {820, style::kButtonHeight}});
-  style::IconButton(p, "btnClose", style::Icon::Close, style::TopRightCorner());
+  rt.content().SetWaitForWorkers(true);
+  auto& loc = rt.Extension<Localization>();
+  loc.InitializeAsync();
+  for (int i = 0; i < 5000 && !loc.IsInitialized(); ++i) {
+    rt.Frame(kFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  screens::BuildCanvasSetting(rt)->OnOpen();
 }
 
 void BM_SettingsScreenLogic(benchmark::State& state) {

@@ -52,8 +52,8 @@ std::string Usage() {
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
-         "                      novideo) once the lobby has started and end the run S seconds later\n"
-         "                      (default 1), for --screenshot\n"
+         "                      novideo, settings, language) once the lobby has started and end the\n"
+         "                      run S seconds later (default 1), for --screenshot\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -127,7 +127,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
-        r.error = "--preview needs message, question, fade, curtain, loading, internet or novideo, not " +
+        r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings "
+                  "or language, not " +
                   engine::TextExcerpt(v);
         return r;
       }

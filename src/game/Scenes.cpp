@@ -23,6 +23,8 @@
 #include "screens/framework/ScreenCalls.h"
 #include "screens/framework/UIManager.h"
 #include "screens/lobby/NoticeScreens.h"
+#include "screens/lobby/CanvasSetting.h"
+#include "screens/lobby/SettingsScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/MapManager.h"
 
@@ -95,6 +97,22 @@ void BuildNoticeScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, I
   screens::BuildCanvasNoVideo(rt, ui);
 }
 
+// The settings and language screens, joined to the level cycle and the sounds.
+// The managers register themselves once the scene is loaded, so they are looked up here.
+void BuildSettingsScreens(engine::Runtime& rt, GameManager& gm) {
+  UIManager& ui = *rt.FindObjectOfType<UIManager>(true);
+  screens::BuildSettingsScreens(rt, ui);
+  CanvasSetting* setting = ui.Screen<CanvasSetting>(CanvasID::CanvasSetting);
+  engine::Handle<GameManager> game(&gm);
+  setting->playTime = [game] { return game && game->data ? game->data->playerData.playTime : 0; };
+  setting->reloadLevel = [game] {
+    if (game) game->ReloadLevel();
+  };
+  engine::Handle<CanvasSetting> switches(setting);
+  if (auto* feeling = rt.FindObjectOfType<FeelingManager>(true))
+    feeling->isSoundOn = [switches] { return !switches || switches->isSound; };
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -112,6 +130,7 @@ void BuildGame(engine::Runtime& rt) {
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);
   rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
+  BuildSettingsScreens(rt, *gm);
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();

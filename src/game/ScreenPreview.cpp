@@ -6,18 +6,20 @@
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
+#include "engine/Localization.h"
 #include "game/GameManager.h"
 #include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
+#include "screens/lobby/CanvasLocaleSelector.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames{"message", "question", "fade",   "curtain",
-                                                 "loading", "internet", "novideo"};
+constexpr std::array<std::string_view, 9> kNames{"message",  "question", "fade",     "curtain", "loading",
+                                                 "internet", "novideo",  "settings", "language"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -62,6 +64,15 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasInternet);
     } else if (name == "novideo") {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
+    } else if (name == "settings") {
+      ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "language") {
+      // Ticks the language the run shows (--locale), so the picture matches its texts.
+      ui.OpenCanvas(CanvasID::CanvasLocalSelector);
+      auto& loc = runtime().Extension<engine::Localization>();
+      co_await engine::WaitUntil([&loc] { return loc.IsDone(); });
+      if (auto* screen = ui.Screen<CanvasLocaleSelector>(CanvasID::CanvasLocalSelector))
+        screen->OnSellecLocal(loc.SelectedLocaleIndex());
     }
     co_await engine::WaitForSecondsRealtime(static_cast<float>(seconds));
     runtime().application.Quit();

@@ -12,7 +12,7 @@ class Runtime;
 
 namespace game {
 
-// "message", "question", "fade", "curtain", "loading", "internet", "novideo".
+// "message", "question", "fade", "curtain", "loading", "internet", "novideo", "settings", "language".
 bool IsPreviewName(std::string_view name);
 // Call once the first scene is loaded.
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds);

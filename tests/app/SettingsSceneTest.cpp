@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "characters/FeelingManager.h"
+#include "engine/Content.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "game/Scenes.h"
+#include "platform/ServiceClock.h"
+#include "screens/framework/UIManager.h"
+#include "screens/lobby/CanvasLocaleSelector.h"
+#include "screens/lobby/CanvasSetting.h"
+#include "services/ServiceRuntime.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// The game scene registers both screens and lets the sound switch gate the game's one-shot sounds.
+TEST(SettingsInTheGame, TheSoundSwitchGatesTheFeelingManagersSounds) {
+  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
+  engine::TestLogSink log;
+  engine::Runtime rt{1};
+  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
+  rt.application.contentPath = RUNWAY_CONTENT_DIR;
+  rt.content().SetWaitForWorkers(true);
+  game::RegisterScenes(rt);
+  rt.LoadScene(game::kFirstLoadingScene);
+  for (int i = 0; i < 60 * 8 && rt.activeScene()->buildIndex() != game::kGameScene; ++i) rt.Frame(kStep);
+  ASSERT_EQ(rt.activeScene()->buildIndex(), game::kGameScene);
+  rt.Frame(kStep);
+  UIManager* ui = UIManager::ins();
+  ASSERT_NE(ui, nullptr);
+  CanvasSetting* setting = ui->Screen<CanvasSetting>(CanvasID::CanvasSetting);
+  ASSERT_NE(setting, nullptr);
+  EXPECT_NE(ui->Screen<CanvasLocaleSelector>(CanvasID::CanvasLocalSelector), nullptr);
+  FeelingManager* feeling = FeelingManager::ins();
+  ASSERT_NE(feeling, nullptr);
+  ASSERT_TRUE(feeling->isSoundOn);
+  EXPECT_TRUE(feeling->isSoundOn());
+  setting->OnClickSound();
+  EXPECT_FALSE(feeling->isSoundOn());
+  setting->OnClickSound();
+  EXPECT_TRUE(feeling->isSoundOn());
+}
+
+}  // namespace
