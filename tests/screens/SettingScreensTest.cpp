@@ -80,6 +80,15 @@ TEST_P(SettingButtons, SitOnTheirLineByLevelAndConsent) {
   EXPECT_EQ(home->anchoredPosition(), engine::Vector2(c.homeX, -228));
   EXPECT_EQ(privacy->anchoredPosition(), engine::Vector2(c.privacyX, -228));
   EXPECT_EQ(privacy->gameObject()->activeSelf(), c.privacyRequired);
+  // The panel carries the button line only while a button shows on it; its top never moves.
+  engine::ui::RectTransform* panel = g.setting->panel.get();
+  const float top = panel->anchoredPosition().y + panel->sizeDelta().y / 2;
+  const float bottom = panel->anchoredPosition().y - panel->sizeDelta().y / 2;
+  EXPECT_FLOAT_EQ(top, 508);
+  if (c.homeShown || c.privacyRequired)
+    EXPECT_LT(bottom, -228 - 136 / 2.f);
+  else
+    EXPECT_GT(bottom, -228.f) << "no empty band where the buttons would be";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, SettingButtons,

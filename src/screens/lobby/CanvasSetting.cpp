@@ -60,6 +60,18 @@ void CanvasSetting::SetupBtn() {
     Show(bacHomeBtn.get(), false);
     PlaceX(privacyBtn.get(), 0);
   }
+  FitPanel();
+}
+
+void CanvasSetting::FitPanel() {
+  if (!panel || panelTop <= panelBottom) return;
+  const bool buttons = (bacHomeBtn && bacHomeBtn->gameObject()->activeSelf()) || PrivacyRequired();
+  const float bottom = buttons ? panelBottom : panelBottomWithoutButtons;
+  const float centre = (panelTop + bottom) / 2;
+  panel->SetSizeDelta({panel->sizeDelta().x, panelTop - bottom});
+  panel->SetAnchoredPosition({panel->anchoredPosition().x, centre});
+  // The content is laid out from the panel's first centre; keep it where it was on the screen.
+  if (panelContent) panelContent->SetAnchoredPosition({panelContent->anchoredPosition().x, -centre});
 }
 
 void CanvasSetting::Flip(bool& state, engine::SceneObject* offBg, engine::ui::RectTransform* circle,

@@ -38,6 +38,10 @@ class CanvasSetting : public UICanvas {
   engine::Handle<engine::ui::RectTransform> hapticCircle, musicCircle, soundCircle, lightCircle;
   engine::Handle<engine::ui::RectTransform> bacHomeBtn, privacyBtn;
   engine::Handle<engine::ui::Button> _privacyButton;
+  // The panel and the content it carries. With neither button to show, the panel ends below the
+  // last switch instead of keeping an empty band for them; its top stays where it is.
+  engine::Handle<engine::ui::RectTransform> panel, panelContent;
+  float panelTop = 0, panelBottom = 0, panelBottomWithoutButtons = 0;
   float cỉrclePos = 45;
   // The switches' own toggles, kept showing the states above (a tap flips nothing by itself).
   engine::Handle<engine::ui::Toggle> hapticToggle, musicToggle, soundToggle, lightToggle;
@@ -61,6 +65,7 @@ class CanvasSetting : public UICanvas {
   void SetupBtn();
   void OnClickBackHome();
   void ShowPrivacyOptionsForm();
+  void FitPanel();
   bool PrivacyRequired() const { return privacyOptionsRequired && privacyOptionsRequired(); }
 
   std::string TypeName() const override { return "CanvasSetting"; }

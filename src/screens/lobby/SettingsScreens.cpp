@@ -161,6 +161,12 @@ CanvasSetting* BuildCanvasSetting(engine::Runtime& rt, const SettingStart& start
       style::IconButton(*panel->rectTransform(), "btnClose", style::Icon::Close, style::TopRightCorner());
   close->onClick.AddListener(*screen, [](CanvasSetting& s) { s.OnClickClose(); });
 
+  screen->panel = panel->rectTransform();
+  screen->panelContent = content;
+  screen->panelTop = kContentTop;
+  screen->panelBottom = kContentBottom;
+  // `y` is where a fifth switch would sit; the fourth ends half a row above its centre.
+  screen->panelBottomWithoutButtons = y + 12 + style::kRowHeight / 2 - style::kPanelPadding;
   screen->bacHomeBtn = home->gameObject()->GetComponent<ui::RectTransform>();
   screen->privacyBtn = privacy->gameObject()->GetComponent<ui::RectTransform>();
   screen->_privacyButton = privacy;
