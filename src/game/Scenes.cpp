@@ -98,9 +98,7 @@ void BuildNoticeScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, I
 }
 
 // The settings and language screens, joined to the level cycle and the sounds.
-// The managers register themselves once the scene is loaded, so they are looked up here.
-void BuildSettingsScreens(engine::Runtime& rt, GameManager& gm) {
-  UIManager& ui = *rt.FindObjectOfType<UIManager>(true);
+void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& feeling, GameManager& gm) {
   screens::BuildSettingsScreens(rt, ui);
   CanvasSetting* setting = ui.Screen<CanvasSetting>(CanvasID::CanvasSetting);
   engine::Handle<GameManager> game(&gm);
@@ -109,8 +107,7 @@ void BuildSettingsScreens(engine::Runtime& rt, GameManager& gm) {
     if (game) game->ReloadLevel();
   };
   engine::Handle<CanvasSetting> switches(setting);
-  if (auto* feeling = rt.FindObjectOfType<FeelingManager>(true))
-    feeling->isSoundOn = [switches] { return !switches || switches->isSound; };
+  feeling.isSoundOn = [switches] { return !switches || switches->isSound; };
 }
 
 void BuildGame(engine::Runtime& rt) {
@@ -129,8 +126,8 @@ void BuildGame(engine::Runtime& rt) {
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);
-  rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
-  BuildSettingsScreens(rt, *gm);
+  auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
+  BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
   rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();

@@ -94,6 +94,15 @@ ui::Button* AnswerButton(ui::RectTransform& panel, const std::string& name, cons
   return b;
 }
 
+// The popup part both panels share: their text, their appear animation and their group.
+MessagePopup* AttachPopup(engine::SceneObject& root, ui::Text* text, ui::CanvasGroup* group) {
+  auto* popup = root.AddComponent<MessagePopup>();
+  popup->popupTxt = text;
+  popup->anim = AddAppear(root);
+  popup->group = group;
+  return popup;
+}
+
 }  // namespace
 
 MessagePopup* BuildMessagePopup(engine::Runtime& rt) {
@@ -116,10 +125,7 @@ MessagePopup* BuildMessagePopup(engine::Runtime& rt) {
   text->raycastTarget = false;
   LocalizedLabel(text, "");
 
-  auto* popup = root->AddComponent<MessagePopup>();
-  popup->popupTxt = text;
-  popup->anim = AddAppear(*root);
-  popup->group = group;
+  MessagePopup* popup = AttachPopup(*root, text, group);
   root->SetActive(false);
   return popup;
 }
@@ -140,10 +146,7 @@ MessagePopup* BuildQuestionPopup(engine::Runtime& rt) {
   text->raycastTarget = false;
   LocalizedLabel(text, "");
 
-  auto* popup = root->AddComponent<MessagePopup>();
-  popup->popupTxt = text;
-  popup->anim = AddAppear(*root);
-  popup->group = group;
+  MessagePopup* popup = AttachPopup(*root, text, group);
   popup->yesButton = AnswerButton(*panelRect, "YesButton", StringLocalKey::keyAnswerYes, true);
   popup->noButton = AnswerButton(*panelRect, "NoButton", StringLocalKey::keyAnswerNo, false);
   root->SetActive(false);
