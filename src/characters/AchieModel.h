@@ -1,0 +1,32 @@
+// The lobby screens' display figure: wears a style preset (hair with a colour on one shared hair
+// material) and plays a fun animation half a second of real time after a change.
+#pragma once
+
+#include "characters/Character.h"
+#include "engine/Math.h"
+#include "engine/Task.h"
+
+struct StyleData;
+
+class AchieModel : public Character {
+ public:
+  std::shared_ptr<engine::Material> hairMaterial;
+  engine::Handle<engine::MeshRenderer> currentHair;
+  engine::Handle<Item> hairItem;
+
+  using Character::WearClothes;
+  void WearClothes(HairType type, const engine::Color& colour);
+  engine::Task ie_WearPreset(HairType type, engine::Color colour);
+  using Character::ie_WearPreset;
+  void WearPlayerPreset(const StyleData* data);
+  void ChangeSelf(const StyleData* data);
+  void ChangeAnim();
+
+  std::string TypeName() const override { return "AchieModel"; }
+
+ protected:
+  void OnRemap(const engine::Remap& remap) override;
+
+ private:
+  engine::TaskHandle pendingAnim_;
+};

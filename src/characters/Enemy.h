@@ -1,0 +1,58 @@
+// An AI opponent: strolls by the entrance before the level, then goes shelf to shelf, stands 2 s at
+// each and wears its item for free; at the end of shopping it fills what it still lacks from the
+// level's shelves. Its runway walk and its score are the show's and the judging's.
+#pragma once
+
+#include <string>
+
+#include "characters/Character.h"
+#include "core/Enums.h"
+#include "engine/Math.h"
+
+namespace engine {
+class SceneObject;
+class NavMeshAgent;
+class TextMesh;
+}  // namespace engine
+class Shelf;
+
+class Enemy : public Character {
+ public:
+  static constexpr float kWearSeconds = 2.f;
+  static constexpr float kReachShelf = 0.4f;
+  static constexpr float kReachWander = 0.3f;
+
+  engine::Handle<engine::NavMeshAgent> agent;
+  EnemyState curState = EnemyState::Idle;
+  engine::Handle<engine::SceneObject> model;
+  engine::Handle<engine::TextMesh> nameTxt, titTxt;
+  engine::Handle<engine::SceneObject> textHolder;
+  bool isActive = false;
+  std::string candidateName;
+  int playerRated = 0;
+  int totalScore = 0;
+  engine::Handle<Shelf> chosenShelf;
+  float motionSmoothTime = 0.1f;
+  float wearingTime = 0;
+  engine::Vector3 wanderPos{0, 0, 0};
+  float wanderWait = 0;
+  engine::TaskHandle catwalkRou;
+
+  void Setup(const std::string& name);
+  void SetupIdentity();
+  void Activate();
+  void ChooseShelf();
+  void WearAllClothes();
+  void ResetEnemy(const std::string& name);
+
+  void HideUpperArm(bool hide) override;
+  void HideLowerArm(bool hide) override;
+  void HideBody(bool hide) override;
+
+  std::string TypeName() const override { return "Enemy"; }
+
+ protected:
+  void Update() override;
+  void LateUpdate() override;
+  void OnRemap(const engine::Remap& remap) override;
+};

@@ -1,0 +1,3 @@
+#include "characters/EnemyManager.h"
+
+void EnemyManager::OnRemap(const engine::Remap&) {}

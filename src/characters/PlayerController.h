@@ -1,0 +1,98 @@
+// The player's figure: steered by the move joystick relative to the camera holder (4 units/s at full
+// deflection, turning 720 degrees/s), it takes or buys a shelf's item by standing on its ring for
+// 1.4 s and wears it at once. It also wears the chosen preset, effect, skin colour and title, walks
+// into the salons, is put on the runway when shopping stops, and is reset for the next level.
+// There is one; it survives scene loads.
+#pragma once
+
+#include "characters/Character.h"
+#include "engine/Math.h"
+#include "engine/Tween.h"
+
+namespace engine {
+class SceneObject;
+class NavMeshAgent;
+class TextMesh;
+namespace ui {
+class CanvasGroup;
+class Image;
+class Joystick;
+class Text;
+}  // namespace ui
+}  // namespace engine
+struct StyleData;
+class Shelf;
+
+class PlayerController : public Character {
+ public:
+  static constexpr float kWalkSpeed = 4.f;
+  static constexpr float kBuySeconds = 1.4f;
+  static constexpr float kSalonGuardSeconds = 1.5f;
+
+  static PlayerController* ins() { return instance_.get(); }
+
+  engine::Handle<engine::NavMeshAgent> agent;
+  engine::Handle<engine::ui::Joystick> joystick;
+  engine::Handle<engine::SceneObject> model;
+  engine::Handle<engine::SceneObject> trans;
+  engine::Handle<engine::MeshRenderer> skinHeadMesh;
+  int totalScore = 0;
+  int reward = 0;
+  int starGet = 0;
+  std::shared_ptr<engine::Material> hairMaterial;
+  engine::Handle<engine::MeshRenderer> currentHair;
+  engine::Handle<Item> hairItem;
+  engine::Handle<engine::ui::Image> backupCircle, mainCircle;
+  engine::Handle<engine::ui::CanvasGroup> rateGroup;
+  engine::Handle<engine::ui::Image> rateicon, rateBg;
+  engine::Handle<engine::ui::Text> rateTxt;
+  engine::Handle<engine::TextMesh> titTxt;
+  engine::Handle<engine::SceneObject> rateRot;
+  engine::Handle<engine::SceneObject> textHolder;
+  engine::Handle<engine::SceneObject> effectTopHold, effectBackHold;
+  float motionSmoothTime = 0.1f;
+  float rotationSpeed = 720.f;
+  float stayTime = 0;
+  bool isPerforming = false;
+  engine::Tween rateUpTween, rateFadeTween;
+  int currentColorCode = 0;
+
+  void ResetPlayer();
+  void SetupPreset();
+  void SetupTitle();
+  void WearPlayerPreset(const StyleData* data);
+  void WearEffect(engine::SceneObject* effectTemplate);
+  void ChangePlayerColor(std::shared_ptr<engine::Material> skin, std::shared_ptr<engine::Material> face);
+  using Character::WearClothes;
+  void WearClothes(HairType type) override;
+  void WearClothes(HairType type, const engine::Color& colour);
+  using Character::ie_WearPreset;
+  engine::Task ie_WearPreset(HairType type, engine::Color colour);
+  void SitDown(engine::Transform& desk);
+  void EnterSkinCapsule(engine::Transform& capsule);
+  void StandUp();
+  void MoveToStage();
+  void ProcessBuyClothes(Shelf& shelf);
+  void OnRewardedAdNotAvailable(const std::string& placement);
+  // Shows or hides both buy rings.
+  void ShowRings(bool show);
+
+  std::string TypeName() const override { return "PlayerController"; }
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerStay(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+  void OnDestroy() override;
+  void OnRemap(const engine::Remap& remap) override;
+
+ private:
+  void ControlMove();
+  static inline engine::Handle<PlayerController> instance_;
+  int notAvailableListener_ = -1;
+};
