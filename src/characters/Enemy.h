@@ -45,6 +45,12 @@ class Enemy : public Character {
   void WearAllClothes();
   void ResetEnemy(const std::string& name);
 
+  // Judging and the runway walk.
+  void CalculateScore();
+  void DoCatwalk();
+  void StopCatwalk();
+  engine::Task ie_DoCatwalk();
+
   void HideUpperArm(bool hide) override;
   void HideLowerArm(bool hide) override;
   void HideBody(bool hide) override;

@@ -35,6 +35,9 @@ class EnemyManager : public SingletonComponent<EnemyManager> {
   void ContinueAllenemy();
   void WearAllClothes();
   void MoveEnemyToStage();
+  void CalculateScoreAll();
+  void PerformSignal();
+  void SkipAllCatwalk();
 
   std::string TypeName() const override { return "EnemyManager"; }
 

@@ -77,6 +77,12 @@ class PlayerController : public Character {
   // Shows or hides both buy rings.
   void ShowRings(bool show);
 
+  // Judging and the runway walk.
+  void CalculateScore();
+  void InstantJudge(Item& item);
+  void DoCatwalk();
+  engine::Task ie_DoCatwalk();
+
   std::string TypeName() const override { return "PlayerController"; }
 
  protected:

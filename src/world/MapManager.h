@@ -58,6 +58,8 @@ class MapManager : public SingletonComponent<MapManager>, public StageMapSlots {
   void StopShopping();
   void CheckShelfCircle(ItemType itemType);
   void CheckAllCircle();
+  // Scores every contestant and ranks them into candidateList, best first.
+  void JudgeAll();
   // The shelf lines of a category, in the order CheckShelfCircle walks them.
   std::vector<const ShelfList*> LinesOf(ItemType itemType) const;
 
