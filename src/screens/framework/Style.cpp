@@ -227,6 +227,13 @@ SkinPicture PaintSkin(Skin skin) {
       p.Circle({40, 40}, 33, kWhite);
       return {p.ToTexture("ui-knob"), {0, 0, 0, 0}};
     }
+    case Skin::Ring: {
+      // Drawn over the store: the pad lets the floor show through, the rim marks its edge.
+      ShapePainter p(128);
+      p.Circle({64, 64}, 61, {1, 1, 1, 0.22f});
+      p.Ring({64, 64}, 58, 6, kWhite);
+      return {p.ToTexture("ui-ring"), {0, 0, 0, 0}};
+    }
     case Skin::Primary: return PaintButton("ui-primary", c.primary, c.primaryLip, false);
     case Skin::PrimaryPressed: return PaintButton("ui-primary-pressed", c.primary, c.primaryLip, true);
     case Skin::Secondary: return PaintButton("ui-secondary", c.secondary, c.secondaryLip, false);
