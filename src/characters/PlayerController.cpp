@@ -15,6 +15,7 @@
 #include "characters/PlayerEffect.h"
 #include "core/Utility.h"
 #include "engine/Animation.h"
+#include "engine/AnimationStandard.h"
 #include "engine/Log.h"
 #include "engine/Navigation.h"
 #include "engine/Physics.h"
@@ -36,6 +37,9 @@
 using engine::Quaternion;
 using engine::Vector2;
 using engine::Vector3;
+using engine::StandardAnimations::kMove;
+using engine::StandardAnimations::kSpeed;
+using engine::StandardAnimations::kStandTrigger;
 using Vemko::Firebase::Analytics::GAManager;
 
 namespace {
@@ -194,7 +198,7 @@ void PlayerController::ControlMove() {
   for (Item* garment : {itemDress.get(), itemAdvancedShirt.get(), itemAdvancedSkirt.get(), itemAdvancedShoe.get(),
                         itemAdvancedScarf.get()})
     if (garment) garment->speed = magnitude;
-  if (engine::Animator* body = anim.get()) body->SetFloat("Speed", magnitude, motionSmoothTime, dt);
+  if (engine::Animator* body = anim.get()) body->SetFloat(kSpeed, magnitude, motionSmoothTime, dt);
 
   // Up on the stick walks away from the camera. Without a rig the world's axes stand in for it.
   Vector3 forward = engine::math::Forward, right = engine::math::Right;
@@ -555,7 +559,7 @@ void PlayerController::StandUp() {
     self->ShowJoystick(true);
     if (self->agent) self->agent->SetEnabled(true);
   });
-  if (anim) anim->SetTrigger("StandTrigger");
+  if (anim) anim->SetTrigger(kStandTrigger);
   RefreshAnim("");
 }
 
@@ -572,8 +576,8 @@ void PlayerController::MoveToStage() {
   isPerforming = true;
   PlaceAt(MapManager::ins() ? MapManager::ins()->startCatwalkPos : transform().position(), false);
   if (engine::Animator* body = anim.get()) {
-    body->SetTrigger("StandTrigger");
-    body->SetFloat("Speed", 0);
+    body->SetTrigger(kStandTrigger);
+    body->SetFloat(kSpeed, 0);
   }
 }
 
@@ -587,8 +591,8 @@ void PlayerController::ResetPlayer() {
   if (MapManager* map = MapManager::ins(); map && map->initPos) start = map->initPos->transform().position();
   PlaceAt(start, true);
   if (engine::Animator* body = anim.get()) {
-    body->Play("Move");
-    body->SetFloat("Speed", 0);
+    body->Play(kMove);
+    body->SetFloat(kSpeed, 0);
   }
   ShowRings(false);
 }
