@@ -88,7 +88,8 @@ void Enemy::StopCatwalk() {
   StopTask(catwalkRou);
   engine::Vector3 end = MapManager::ins() ? MapManager::ins()->endCatwalkPos : engine::Vector3(0);
   if (agent && agent->isActiveAndEnabled()) agent->SetDestination(end);
-  PlaceFigure(agent.get(), *gameObject(), end);
+  PlaceFigure(agent.get(), agent ? *agent->gameObject() : *gameObject(), end);
+  if (agent) agent->SetEnabled(true);  // walking on from the end whatever it was doing
 }
 
 engine::Task Enemy::ie_DoCatwalk() {
