@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Text.h"
+#include "world/CameraController.h"
 #include "world/MapManager.h"
 #include "world/Shelf.h"
 
@@ -27,7 +28,7 @@ void SetMeshActive(const engine::Handle<engine::MeshRenderer>& mesh, bool active
 // Draws one preset and starts its wear on the manager: the manager's object stays active while an
 // opponent's may be switched off between levels.
 template <class Type>
-void StartPreset(EnemyManager& manager, Enemy& enemy, const std::vector<Type>& presets) {
+void StartIdentityPreset(EnemyManager& manager, Enemy& enemy, const std::vector<Type>& presets) {
   if (presets.empty()) return;
   Type type = presets[static_cast<size_t>(enemy.runtime().random.Range(0, static_cast<int>(presets.size())))];
   if (manager.gameObject()->activeInHierarchy()) manager.StartTask(enemy.ie_WearPreset(type));
@@ -59,11 +60,11 @@ void Enemy::SetupIdentity() {
   // The starting outfits are the manager's; a figure without one keeps what it wears.
   EnemyManager* manager = EnemyManager::ins();
   if (!manager) return;
-  StartPreset(*manager, *this, manager->presetEmo);
-  StartPreset(*manager, *this, manager->presetShirt);
-  StartPreset(*manager, *this, manager->presetSkirt);
-  StartPreset(*manager, *this, manager->presetShoe);
-  StartPreset(*manager, *this, manager->presetHair);
+  StartIdentityPreset(*manager, *this, manager->presetEmo);
+  StartIdentityPreset(*manager, *this, manager->presetShirt);
+  StartIdentityPreset(*manager, *this, manager->presetSkirt);
+  StartIdentityPreset(*manager, *this, manager->presetShoe);
+  StartIdentityPreset(*manager, *this, manager->presetHair);
 }
 
 void Enemy::Activate() {
@@ -267,8 +268,11 @@ void Enemy::HideBody(bool hide) { SetMeshActive(bodyTopMesh, !hide); }
 
 void Enemy::LateUpdate() {
   engine::SceneObject* holder = textHolder.get();
-  engine::Camera* cam = engine::Camera::main(runtime());
-  if (!holder || !cam) return;
+  if (!holder) return;
+  // The rig's camera; a scene without the rig (a lobby preview) uses its main camera.
+  CameraController* rig = CameraController::ins();
+  engine::Camera* cam = rig && rig->cam ? rig->cam.get() : engine::Camera::main(runtime());
+  if (!cam) return;
   engine::Transform& t = holder->transform();
   t.LookAt(cam->transform().position());
   // The texts face -z; turning half a turn shows their front to the camera.
