@@ -5,6 +5,8 @@
 #include "characters/PlayerController.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "screens/framework/UICanvas.h"
+#include "screens/framework/UIManager.h"
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
 #include "world/PerformStage.h"
@@ -391,4 +393,29 @@ TEST_F(MapFixture, WallsHideNearThePlayerOrInTheViewRay) {
     EXPECT_EQ(renderer->enabled(), !c.hidden);
     EXPECT_EQ(trim->activeSelf(), !c.hidden);
   }
+}
+
+TEST_F(MapFixture, TheStageSwitchClosesTheShoppingScreensOpensTheRatingAndHidesTheJoystick) {
+  auto* ui = rt.CreateObject("UIManager")->AddComponent<UIManager>();
+  ui->moveJoystick = rt.CreateObject("MoveJoystick");
+  const CanvasID closed[] = {CanvasID::CanvasGameplay, CanvasID::CanvasCabin, CanvasID::CanvasHairSalon,
+                             CanvasID::CanvasSkinSalon, CanvasID::CanvasTutorial};
+  std::vector<UICanvas*> screens;
+  for (CanvasID id : closed) {
+    auto* screen = rt.CreateObject(std::string(ToString(id)))->AddComponent<UICanvas>();
+    ui->Register(id, screen);
+    screen->OnOpen();
+    screens.push_back(screen);
+  }
+  auto* rating = rt.CreateObject("CanvasRatePerformance")->AddComponent<UICanvas>();
+  ui->Register(CanvasID::CanvasRatePerformance, rating);
+  rating->OnClose();
+
+  map->StopShopping();
+  Seconds(0.5f);
+  EXPECT_TRUE(screens[0]->isOpen());
+  Seconds(0.6f);
+  for (UICanvas* s : screens) EXPECT_FALSE(s->isOpen()) << s->gameObject()->name;
+  EXPECT_TRUE(rating->isOpen());
+  EXPECT_FALSE(ui->moveJoystick->activeSelf());
 }
