@@ -104,6 +104,7 @@ enum class Icon {
   Video,
   Check,
   Arrow,
+  Flash,
   Count
 };
 const char* IconName(Icon icon);
