@@ -25,6 +25,7 @@
 #include "screens/lobby/NoticeScreens.h"
 #include "screens/lobby/CanvasSetting.h"
 #include "screens/lobby/SettingsScreens.h"
+#include "screens/lobby/StartScreen.h"
 #include "screens/level/CanvasGameplay.h"
 #include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
@@ -117,6 +118,7 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
 // The level's screens, and the calls the store and the figures make into them.
 void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
   screens::BuildLevelScreens(rt, ui, &data, &config);
+  screens::BuildCanvasStart(rt, ui, &data);
   engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
   auto& calls = rt.Extension<LevelCalls>();
   calls.countdown = [gameplay] { return gameplay ? gameplay->currentTime : 0.f; };

@@ -18,8 +18,8 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 10> kNames{"message",  "question", "fade",     "curtain",  "loading",
-                                                  "internet", "novideo",  "settings", "language", "gameplay"};
+constexpr std::array<std::string_view, 11> kNames{"message",  "question", "fade",     "curtain",  "loading", "internet",
+                                                  "novideo",  "settings", "language", "gameplay", "start"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -66,6 +66,10 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "start") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasStart);
     } else if (name == "gameplay") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
