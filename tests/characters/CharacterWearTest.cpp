@@ -335,3 +335,28 @@ TEST_F(Outfit, FunAnimationsAreTheFiveFunStates) {
   for (int i = 0; i < 200; ++i) seen.insert(f->ChooseFunAnim());
   EXPECT_EQ(seen, (std::set<std::string>{"Dance", "Excited", "Jump", "Cheer", "Cute"}));
 }
+
+// Bare legs show the player's skin colour on every figure; a code outside the list shows the first.
+TEST_F(Outfit, BareLegsTakeThePlayersSkinColourCode) {
+  ASSERT_GE(config->listSkinMat.size(), 3u);
+  Item* skirt = Load(SkirtType::Swim1);
+  ASSERT_NE(skirt, nullptr);
+  int code = 0;
+  const struct {
+    int code;
+    size_t shown;
+  } cases[] = {{2, 2}, {1, 1}, {99, 0}, {-3, 0}};
+  Character* f = MakeFigure();
+  Character::SetPlayerColorCode(rt, [&code] { return code; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    code = c.code;
+    f->ChooseClothesType(*skirt);
+    f->WearClothes(SkirtType::None, nullptr);
+    EXPECT_EQ(f->bodyTopMesh->sharedMaterials()[1], config->listSkinMat[c.shown]);
+    EXPECT_EQ(f->rightLegDownMesh->sharedMaterial(), config->listSkinMat[c.shown]);
+  }
+  Character::SetPlayerColorCode(rt, nullptr);  // the player went away
+  f->WearClothes(SkirtType::None, nullptr);
+  EXPECT_EQ(f->leftLegUpMesh->sharedMaterial(), config->listSkinMat[0]);
+}
