@@ -135,10 +135,13 @@ std::shared_ptr<engine::Material> Character::BareSkin() const {
 
 void Character::Awake() {
   if (engine::MeshRenderer* head = headMesh.get()) eyeMatCurrent = head->sharedMaterial();
+  StartBlink();
 }
 
-void Character::OnEnable() {
-  // Deactivation stops the blink with every other task; it comes back with the figure.
+// Deactivation stops the blink with every other task; it comes back with the figure.
+void Character::OnEnable() { StartBlink(); }
+
+void Character::StartBlink() {
   for (const engine::TaskHandle& h : blink_.list)
     if (h.IsRunning()) return;
   blink_.list.clear();

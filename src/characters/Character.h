@@ -122,8 +122,8 @@ class Character : public engine::Component {
   std::string TypeName() const override { return "Character"; }
 
  protected:
-  // Derived figures that override these call them first: Awake takes the open-eye face, OnEnable
-  // (re)starts the blink.
+  // Derived figures that override these call them first: Awake takes the open-eye face and starts
+  // the blink, OnEnable starts it again after a deactivation stopped it.
   void Awake() override;
   void OnEnable() override;
   void OnRemap(const engine::Remap& remap) override;
@@ -160,6 +160,7 @@ class Character : public engine::Component {
   void ForgetDestroyedGarments();
   void PaintSlot(size_t slot, const std::shared_ptr<engine::Material>& material);
   std::shared_ptr<engine::Material> BareSkin() const;
+  void StartBlink();
   engine::Task ie_Blink();
 
   OwnTasks wearTasks_;
