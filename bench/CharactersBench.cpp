@@ -23,7 +23,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-engine::Handle<engine::MeshRenderer> Mesh(engine::Runtime& rt, engine::SceneObject* parent, const std::string& name) {
+engine::Handle<engine::MeshRenderer> Mesh(engine::Runtime& rt, engine::SceneObject* parent,
+                                          const std::string& name) {
   return rt.CreateObject(name, &parent->transform())->AddComponent<engine::MeshRenderer>();
 }
 
@@ -35,14 +36,14 @@ AchieModel* MakeFigure(engine::Runtime& rt) {
   auto* animator = body->AddComponent<engine::Animator>();
   animator->controller = engine::StandardAnimations::CharacterController();
   c->anim = animator;
-  for (auto* h : {&c->hatHolder, &c->shirtHolder, &c->skirtHolder, &c->hairHolder, &c->neckHolder, &c->wingHolder,
-                  &c->glassHolder, &c->bagHolder, &c->advancedShirt, &c->advancedDress, &c->advancedSkirt,
-                  &c->advancedShoe, &c->advancedScarf})
+  for (auto* h : {&c->hatHolder, &c->shirtHolder, &c->skirtHolder, &c->hairHolder, &c->neckHolder,
+                  &c->wingHolder, &c->glassHolder, &c->bagHolder, &c->advancedShirt, &c->advancedDress,
+                  &c->advancedSkirt, &c->advancedShoe, &c->advancedScarf})
     *h = rt.CreateObject("Holder", &body->transform());
   c->headMesh = Mesh(rt, body, "Head");
   c->bodyTopMesh = Mesh(rt, body, "BodyTop");
-  for (auto* m : {&c->rightArmUpMesh, &c->rightArmDownMesh, &c->leftArmUpMesh, &c->leftArmDownMesh, &c->leftLegUpMesh,
-                  &c->leftLegDownMesh, &c->rightLegUpMesh, &c->rightLegDownMesh})
+  for (auto* m : {&c->rightArmUpMesh, &c->rightArmDownMesh, &c->leftArmUpMesh, &c->leftArmDownMesh,
+                  &c->leftLegUpMesh, &c->leftLegDownMesh, &c->rightLegUpMesh, &c->rightLegDownMesh})
     *m = Mesh(rt, body, "Limb");
   for (int i = 0; i < 9; ++i) c->listSkinMesh.push_back(Mesh(rt, body, "Skin"));
   c->hairMaterial = std::make_shared<engine::Material>("Standard", "Hair");
@@ -79,8 +80,9 @@ void BM_WearPlayerPresetWarm(benchmark::State& state) {
   rt.CreateObject("GameConfig")->AddComponent<GameConfig>()->LoadConfigData();
   AchieModel* figure = MakeFigure(rt);
   // Two looks in turn, so every round takes a whole outfit off and puts another on.
-  const StyleData looks[] = {Look(ShirtType::Coat10, SkirtType::Skirt12, FullDressType::None, NeckType::Scarf12),
-                             Look(ShirtType::Shirt10, SkirtType::Swim1, FullDressType::Dress10, NeckType::Necklace10)};
+  const StyleData looks[] = {
+      Look(ShirtType::Coat10, SkirtType::Skirt12, FullDressType::None, NeckType::Scarf12),
+      Look(ShirtType::Shirt10, SkirtType::Swim1, FullDressType::Dress10, NeckType::Necklace10)};
   for (const StyleData& look : looks) {
     figure->WearPlayerPreset(&look);
     for (int i = 0; i < 20; ++i) rt.Frame(kFrame);

@@ -16,10 +16,10 @@
 
 #include "core/ItemTypes.h"
 #include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/ui/UiCommon.h"
 #include "engine/Handle.h"
+#include "engine/Math.h"
 #include "engine/Task.h"
+#include "engine/ui/UiCommon.h"
 
 namespace engine {
 class Runtime;
@@ -43,7 +43,8 @@ class Character : public engine::Component {
   engine::Handle<engine::SceneObject> leftFoot, rightFoot;
   engine::Handle<engine::SceneObject> hatHolder, shirtHolder, skirtHolder, hairHolder, neckHolder, wingHolder,
       glassHolder, bagHolder;
-  engine::Handle<engine::SceneObject> advancedShirt, advancedDress, advancedSkirt, advancedShoe, advancedScarf;
+  engine::Handle<engine::SceneObject> advancedShirt, advancedDress, advancedSkirt, advancedShoe,
+      advancedScarf;
   engine::Handle<engine::MeshRenderer> headMesh;
   engine::Handle<engine::MeshRenderer> bodyTopMesh;  // slot 0 upper body, slot 1 lower body
   engine::Handle<engine::MeshRenderer> rightArmUpMesh, rightArmDownMesh, leftArmUpMesh, leftArmDownMesh;
@@ -142,7 +143,8 @@ class Character : public engine::Component {
                    const std::function<engine::Task(HairType, engine::Color)>& tintedHair);
   // Hair tinted on a shared hair material (the display figure's and the player's): wears the hair and
   // fills the three fields the wearer keeps for it.
-  void WearTintedHair(HairType type, const engine::Color& colour, std::shared_ptr<engine::Material>& hairMaterial,
+  void WearTintedHair(HairType type, const engine::Color& colour,
+                      std::shared_ptr<engine::Material>& hairMaterial,
                       engine::Handle<engine::MeshRenderer>& currentHair, engine::Handle<Item>& hairItem);
 
   int presetGeneration_ = 0;

@@ -38,7 +38,8 @@ TEST_F(Outfit, APresetLoadsWhatIsMissingAndWearsEachCategoryWhenItArrives) {
   // Missing and Title presets wear nothing.
   StyleData title = Look(ShirtType::Shirt10);
   title.type = StyleType::Title;
-  for (const StyleData* nothing : {static_cast<const StyleData*>(nullptr), static_cast<const StyleData*>(&title)}) {
+  for (const StyleData* nothing :
+       {static_cast<const StyleData*>(nullptr), static_cast<const StyleData*>(&title)}) {
     f->WearPlayerPreset(nothing);
     Frames(10);
     EXPECT_EQ(f->shirtType, ShirtType::Coat10);

@@ -7,6 +7,12 @@
 using outfit_test::Outfit;
 
 namespace {
+// A figure whose own OnEnable does not reach the base one.
+class QuietFigure : public Character {
+ protected:
+  void OnEnable() override {}
+};
+
 struct DressCase {
   FullDressType dress;
   bool hideBody, hideUpperArm, hideLowerArm;
@@ -131,7 +137,10 @@ TEST_F(Outfit, ASkinColourCodeOutsideTheListReadsAsTheFirstAndIsLogged) {
     int code;
     size_t expected;
     bool logged;
-  } cases[] = {{2, 2, false}, {0, 0, false}, {-1, 0, true}, {static_cast<int>(config->listSkinMat.size()), 0, true},
+  } cases[] = {{2, 2, false},
+               {0, 0, false},
+               {-1, 0, true},
+               {static_cast<int>(config->listSkinMat.size()), 0, true},
                {1 << 30, 0, true}};
   for (const auto& c : cases) {
     log.Clear();
@@ -279,19 +288,26 @@ TEST_F(Outfit, TheBlinkRepeatsEveryFiveSecondsFromCreationAndComesBackWithTheFig
   for (const auto& b : beats) {
     Seconds(b.wait);
     t += b.wait;
-    EXPECT_EQ(f->headMesh->sharedMaterial(), b.closed ? emotion->mateClose : emotion->mate) << "at " << t << " s";
+    EXPECT_EQ(f->headMesh->sharedMaterial(), b.closed ? emotion->mateClose : emotion->mate)
+        << "at " << t << " s";
   }
   f->gameObject()->SetActive(false);
   f->gameObject()->SetActive(true);
   Seconds(5.1f);
   EXPECT_EQ(f->headMesh->sharedMaterial(), emotion->mateClose);
+
+  auto* quiet = MakeFigure<QuietFigure>("Quiet");
+  quiet->ChooseClothesType(*emotion);
+  Seconds(5.1f);
+  EXPECT_EQ(quiet->headMesh->sharedMaterial(), emotion->mateClose);
 }
 
 TEST_F(Outfit, WearNothingTakesEveryCategoryOff) {
   Character* f = MakeFigure();
-  for (Item* item : {Load(HatType::Bow5), Load(ShirtType::Coat10), Load(SkirtType::Skirt10), Load(ShoeType::Shoe10),
-                     Load(EmotionType::Emotion4), Load(HairType::Hair5), Load(WingType::Wing11),
-                     Load(GlassType::Glass11), Load(NeckType::Scarf12), Load(BagType::Bag29)}) {
+  for (Item* item :
+       {Load(HatType::Bow5), Load(ShirtType::Coat10), Load(SkirtType::Skirt10), Load(ShoeType::Shoe10),
+        Load(EmotionType::Emotion4), Load(HairType::Hair5), Load(WingType::Wing11), Load(GlassType::Glass11),
+        Load(NeckType::Scarf12), Load(BagType::Bag29)}) {
     ASSERT_NE(item, nullptr);
     f->ChooseClothesType(*item);
   }
@@ -307,9 +323,9 @@ TEST_F(Outfit, WearNothingTakesEveryCategoryOff) {
   EXPECT_EQ(f->neckType, NeckType::None);
   EXPECT_EQ(f->bagType, BagType::None);
   Frames(1);
-  for (auto* h : {&f->hatHolder, &f->shirtHolder, &f->skirtHolder, &f->hairHolder, &f->neckHolder, &f->wingHolder,
-                  &f->glassHolder, &f->bagHolder, &f->advancedShirt, &f->advancedDress, &f->advancedSkirt,
-                  &f->advancedShoe, &f->advancedScarf})
+  for (auto* h : {&f->hatHolder, &f->shirtHolder, &f->skirtHolder, &f->hairHolder, &f->neckHolder,
+                  &f->wingHolder, &f->glassHolder, &f->bagHolder, &f->advancedShirt, &f->advancedDress,
+                  &f->advancedSkirt, &f->advancedShoe, &f->advancedScarf})
     EXPECT_EQ((*h)->transform().childCount(), 0) << (*h)->name;
 }
 
