@@ -376,3 +376,26 @@ TEST_F(Outfit, BareLegsTakeThePlayersSkinColourCode) {
   f->WearClothes(SkirtType::None, nullptr);
   EXPECT_EQ(f->leftLegUpMesh->sharedMaterial(), config->listSkinMat[0]);
 }
+
+// A body animator on the figure's own object restarts as a component: deactivating the figure would
+// stop its pending wear tasks and its blink.
+TEST_F(Outfit, ABodyAnimatorOnTheFigureItselfRestartsWithoutStoppingTheFiguresTasks) {
+  Item* shoe = Load(ShoeType::Shoe10);
+  Item* emotion = Load(EmotionType::Emotion4);
+  ASSERT_TRUE(shoe && emotion);
+  Character* f = MakeFigure();
+  auto* own = f->gameObject()->AddComponent<engine::Animator>();
+  own->controller = engine::StandardAnimations::CharacterController();
+  f->anim = own;
+  f->ChooseClothesType(*emotion);
+  engine::TaskHandle pending = f->StartTask(f->ie_WearPreset(ShirtType::Coat11));  // cold
+  ASSERT_TRUE(pending.IsRunning());
+  Seconds(0.5f);
+  f->ChooseClothesType(*shoe);  // hangs an animated garment: body and shoe restart
+  EXPECT_TRUE(f->gameObject()->activeSelf());
+  Frames(10);
+  EXPECT_EQ(f->shirtType, ShirtType::Coat11);
+  EXPECT_FLOAT_EQ(f->itemAdvancedShoe->anim->normalizedTime(), own->normalizedTime());
+  Seconds(4.43f);  // 5.1 s from creation: the blink kept its beat
+  EXPECT_EQ(f->headMesh->sharedMaterial(), emotion->mateClose);
+}
