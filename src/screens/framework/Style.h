@@ -105,6 +105,7 @@ enum class Icon {
   Check,
   Arrow,
   Flash,
+  Clock,
   Count
 };
 const char* IconName(Icon icon);
@@ -121,6 +122,7 @@ enum class Skin {
   SecondaryPressed,
   Pill,
   Knob,
+  Ring,  // a see-through round pad with a rim, white for tinting (the move joystick's background)
   Count
 };
 // Nine-sliced faces with their borders set; coloured from the palette (Row and Pill are white for tinting).
