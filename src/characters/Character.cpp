@@ -7,6 +7,7 @@
 #include "catalogue/GameLiveData.h"
 #include "catalogue/Item.h"
 #include "catalogue/StyleData.h"
+#include "characters/PlayerController.h"
 #include "core/EnumReflection.h"
 #include "core/Timer.h"
 #include "engine/Animation.h"
@@ -21,7 +22,6 @@ namespace {
 struct ConfigCache {
   explicit ConfigCache(engine::Runtime&) {}
   engine::Handle<GameConfig> config;
-  std::function<int()> playerColorCode;
 };
 
 // The catalogue record of `type` (writable: loading fills its references), or null.
@@ -118,18 +118,12 @@ std::shared_ptr<engine::Material> Character::SkinMaterial(const GameConfig& conf
   return config.listSkinMat[static_cast<size_t>(colorCode)];
 }
 
-void Character::SetPlayerColorCode(engine::Runtime& runtime, std::function<int()> code) {
-  runtime.Extension<ConfigCache>().playerColorCode = std::move(code);
-}
-
-int Character::PlayerColorCode(engine::Runtime& runtime) {
-  const std::function<int()>& code = runtime.Extension<ConfigCache>().playerColorCode;
-  return code ? code() : 0;
-}
-
+// Bare legs show the player's skin colour on every figure, opponents and the display model included.
 std::shared_ptr<engine::Material> Character::BareSkin() const {
   GameConfig* config = Config(runtime());
-  return config ? SkinMaterial(*config, PlayerColorCode(runtime())) : nullptr;
+  if (!config) return nullptr;
+  const PlayerController* player = PlayerController::ins();
+  return SkinMaterial(*config, player ? player->currentColorCode : 0);
 }
 
 // ---- life -------------------------------------------------------------------------------------------

@@ -114,11 +114,6 @@ class Character : public engine::Component {
   static GameConfig* Config(engine::Runtime& runtime);
   // listSkinMat[colorCode]; a code outside the list is logged and reads as 0 (null for an empty list).
   static std::shared_ptr<engine::Material> SkinMaterial(const GameConfig& config, int colorCode);
-  // Bare legs show the player's skin colour on every figure. The player figure tells the figures of
-  // its runtime where to read its colour code (its currentColorCode); until then, and once it is gone,
-  // the code is 0. A hook rather than a call into the player, so the base figure never needs it.
-  static void SetPlayerColorCode(engine::Runtime& runtime, std::function<int()> code);
-  static int PlayerColorCode(engine::Runtime& runtime);
 
   std::string TypeName() const override { return "Character"; }
 

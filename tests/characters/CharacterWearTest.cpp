@@ -3,6 +3,7 @@
 #include <set>
 
 #include "characters/OutfitTestSupport.h"
+#include "characters/PlayerController.h"
 
 using outfit_test::Outfit;
 
@@ -357,24 +358,24 @@ TEST_F(Outfit, BareLegsTakeThePlayersSkinColourCode) {
   ASSERT_GE(config->listSkinMat.size(), 3u);
   Item* skirt = Load(SkirtType::Swim1);
   ASSERT_NE(skirt, nullptr);
-  int code = 0;
+  Character* f = MakeFigure();
+  f->WearClothes(SkirtType::None, nullptr);  // no player yet
+  EXPECT_EQ(f->bodyTopMesh->sharedMaterials()[1], config->listSkinMat[0]);
+
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  ASSERT_EQ(PlayerController::ins(), player);
   const struct {
     int code;
     size_t shown;
   } cases[] = {{2, 2}, {1, 1}, {99, 0}, {-3, 0}};
-  Character* f = MakeFigure();
-  Character::SetPlayerColorCode(rt, [&code] { return code; });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    code = c.code;
+    player->currentColorCode = c.code;
     f->ChooseClothesType(*skirt);
     f->WearClothes(SkirtType::None, nullptr);
     EXPECT_EQ(f->bodyTopMesh->sharedMaterials()[1], config->listSkinMat[c.shown]);
     EXPECT_EQ(f->rightLegDownMesh->sharedMaterial(), config->listSkinMat[c.shown]);
   }
-  Character::SetPlayerColorCode(rt, nullptr);  // the player went away
-  f->WearClothes(SkirtType::None, nullptr);
-  EXPECT_EQ(f->leftLegUpMesh->sharedMaterial(), config->listSkinMat[0]);
 }
 
 // A body animator on the figure's own object restarts as a component: deactivating the figure would
