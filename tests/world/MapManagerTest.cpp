@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "catalogue/ScriptableData.h"
 #include "characters/PlayerController.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
@@ -418,4 +419,54 @@ TEST_F(MapFixture, TheStageSwitchClosesTheShoppingScreensOpensTheRatingAndHidesT
   for (UICanvas* s : screens) EXPECT_FALSE(s->isOpen()) << s->gameObject()->name;
   EXPECT_TRUE(rating->isOpen());
   EXPECT_FALSE(ui->moveJoystick->activeSelf());
+}
+
+// The packaged catalogues against the rules: with a store of the counted shelves, every line is full
+// on every theme, for a new player and for a returning one.
+TEST(PackagedStore, EveryLineIsFullForEveryTheme) {
+  engine::Runtime rt{3};
+  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
+  rt.content().SetWaitForWorkers(true);
+  auto* loader = rt.CreateObject("ScriptableData")->AddComponent<ScriptableData>();
+  loader->StartLoading();
+  for (int i = 0; i < 5 && !loader->AllLoaded(); ++i) rt.Frame(1 / 60.f);
+  ASSERT_TRUE(loader->AllLoaded());
+  rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>()->Init();
+  engine::SceneObject* game = rt.CreateObject("GameManager");
+  game->AddComponent<GameConfig>()->LoadConfigData();
+  PlayerData& record = game->AddComponent<DataManager>()->playerData;
+  auto* map = rt.CreateObject("MapManager")->AddComponent<MapManager>();
+  const std::pair<MapManager::ShelfList*, int> lines[] = {
+      {&map->skirtShelfList, 12},    {&map->shoeShelkList, 8},     {&map->shirtShelfList, 12},
+      {&map->headphoneShelfList, 5}, {&map->muShelfList, 9},       {&map->noShelfList, 5},
+      {&map->hairShelfList, 11},     {&map->emotionShelfList, 10}, {&map->dressShelfList, 13},
+      {&map->bagShelfList, 8},       {&map->wingShelfList, 6},     {&map->glassShelfList, 7},
+      {&map->necklaceShelfList, 5},  {&map->scarfShelfList, 10}};
+  for (auto [line, count] : lines)
+    for (int i = 0; i < count; ++i) {
+      engine::SceneObject* o = rt.CreateObject("Shelf");
+      auto* s = o->AddComponent<Shelf>();
+      s->itemHold = rt.CreateObject("ItemHold", &o->transform());
+      line->push_back(s);
+    }
+  for (int playTime : {0, 5}) {
+    record.playTime = playTime;
+    for (const auto& theme : EnumEntries<ThemePool>()) {
+      SCOPED_TRACE(std::string(theme.name) + ", play " + std::to_string(playTime));
+      map->currentTheme.theme = theme.value;
+      map->ReleaseAsset();
+      map->Setup();
+      for (int i = 0; i < 100 && map->IsSettingUp(); ++i) rt.Frame(1 / 60.f);
+      ASSERT_FALSE(map->IsSettingUp());
+      int line = 0;
+      for (auto [shelves, count] : lines) {
+        int inPlay = 0;
+        for (const auto& s : *shelves) inPlay += s->InPlay() ? 1 : 0;
+        EXPECT_EQ(inPlay, count) << "line " << line;
+        ++line;
+      }
+      if (playTime == 0 && map->hairShelfList[0]->InPlay())
+        EXPECT_EQ(map->hairShelfList[0]->itemPrefab->hairType, HairType::Hair15);
+    }
+  }
 }
