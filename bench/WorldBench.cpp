@@ -63,7 +63,7 @@ struct Store {
     map->currentTheme.theme = ThemePool::Summer;
 
     auto ring = std::make_shared<engine::Sprite>();
-    auto material = std::make_shared<engine::Material>("Standard", "Ring");
+    auto material = std::make_shared<engine::Material>("Ring", "Ring");
     const std::pair<MapManager::ShelfList*, int> lines[] = {
         {&map->skirtShelfList, 12},    {&map->shoeShelkList, 8},  {&map->shirtShelfList, 12},
         {&map->headphoneShelfList, 5}, {&map->muShelfList, 9},    {&map->noShelfList, 5},

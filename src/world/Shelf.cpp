@@ -134,6 +134,19 @@ void Shelf::OnTriggerExit(engine::Collider& other) {
 }
 
 void Shelf::OnRemap(const engine::Remap& remap) {
+  // Shelves copied from one template would share one ring and turn every ring at once: each copy
+  // draws its own arc, on every renderer of its tree that drew the template's.
+  if (radialMat) {
+    std::shared_ptr<engine::Material> source = radialMat;
+    radialMat = std::make_shared<engine::Material>(*source);
+    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
+      std::vector<std::shared_ptr<engine::Material>> slots = r->sharedMaterials();
+      bool changed = false;
+      for (auto& m : slots)
+        if (m == source) m = radialMat, changed = true;
+      if (changed) r->SetSharedMaterials(std::move(slots));
+    }
+  }
   remap(itemPrefab);
   remap(itemHold);
   remap(steppingStone);

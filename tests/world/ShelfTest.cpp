@@ -252,3 +252,18 @@ TEST_F(StoreFixture, ACopiedShelfPointsAtItsOwnParts) {
   EXPECT_TRUE(c->priceTxt->transform().IsChildOf(&copy->transform()));
   EXPECT_EQ(c->itemPrefab.get(), p.shelf->itemPrefab.get());  // the template lives outside the copy
 }
+
+TEST_F(StoreFixture, ShelvesCopiedFromOneTemplateTurnTheirOwnRings) {
+  ShelfParts p = MakeShelf("Shelf", {0, 0, 0});
+  p.shelf->activeCircle->SetSharedMaterial(p.shelf->radialMat);
+  engine::SceneObject* a = rt.Instantiate(*p.shelf->gameObject());
+  engine::SceneObject* b = rt.Instantiate(*p.shelf->gameObject());
+  Shelf* sa = a->GetComponent<Shelf>();
+  Shelf* sb = b->GetComponent<Shelf>();
+  ASSERT_NE(sa->radialMat, sb->radialMat);
+  EXPECT_NE(sa->radialMat, p.shelf->radialMat);
+  EXPECT_EQ(sa->activeCircle->sharedMaterial(), sa->radialMat);
+  EXPECT_EQ(sb->activeCircle->sharedMaterial(), sb->radialMat);
+  sa->radialMat->SetFloat("_Arc2", 100);
+  EXPECT_FLOAT_EQ(sb->radialMat->GetFloat("_Arc2"), 360);
+}
