@@ -470,3 +470,46 @@ TEST(PackagedStore, EveryLineIsFullForEveryTheme) {
     }
   }
 }
+
+TEST_F(MapFixture, AWallBehindThePlayerInTheRigsViewRayHidesAndShowsAgainOnceOutOfIt) {
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  engine::SceneObject* wallObject = rt.CreateObject("Wall");
+  wallObject->layer = 6;
+  wallObject->transform().SetPosition({0, 1, -4});
+  wallObject->AddComponent<engine::BoxCollider>(engine::Vector3(4, 3, 0.2f));
+  auto* wall = wallObject->AddComponent<Wall>();
+  wall->render = wallObject->AddComponent<engine::MeshRenderer>();
+  player->transform().SetPosition({0, 0, 0});
+  rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+  rt.Frame(1 / 60.f);
+  rt.Frame(1 / 60.f);
+  EXPECT_FALSE(wall->render->enabled());
+
+  wallObject->transform().SetPosition({0, 1, 4});  // now ahead of the player, 4 units away
+  rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+  rt.Frame(1 / 60.f);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(wall->render->enabled());
+}
+
+TEST_F(MapFixture, CullingLooksFromTheRigsCameraBeforeAnyOther) {
+  Line(map->skirtShelfList, 1);
+  Shelf& shelf = *map->skirtShelfList[0];
+  shelf.Setup(MakeItem(TypeAt<ItemType::Skirt>(1), 1), MakeDeco("d"), Currency::FREE, 0);
+  engine::SceneObject* main = rt.CreateObject("MainCamera");
+  main->tag = "MainCamera";
+  main->AddComponent<engine::Camera>();
+  main->transform().SetPosition({0, 1.1f, -10});  // a clear view
+  engine::SceneObject* rigCamera = rt.CreateObject("RigCamera");
+  rigCamera->transform().SetPosition({0, 1.1f, 10});
+  auto* rig = rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  rig->cam = rigCamera->AddComponent<engine::Camera>();
+  engine::SceneObject* occluder = rt.CreateObject("Occluder");
+  occluder->layer = 10;
+  occluder->transform().SetPosition({0, 1, 5});
+  occluder->AddComponent<engine::BoxCollider>(engine::Vector3(4, 4, 0.2f));
+  rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+  shelf.Culling();
+  EXPECT_FALSE(shelf.itemHold->activeSelf());
+}
