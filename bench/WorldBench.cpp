@@ -191,6 +191,6 @@ void BM_StoreFrameWith121Shelves(benchmark::State& state) {
 }
 // Arg 1: the store's components at work; 0: the same frame with them disabled, so the difference is
 // the store's own logic.
-BENCHMARK(BM_StoreFrameWith121Shelves)->Arg(1)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFrameWith121Shelves)->Arg(1)->Arg(0)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
