@@ -8,7 +8,7 @@
 #include "world/ShelfSelection.h"
 
 namespace {
-struct Spec {
+struct Entry {
   int type;
   Currency currency = Currency::COIN;
   int score = 1;  // for Modern; every other theme scores 1
@@ -17,10 +17,10 @@ struct Spec {
 };
 
 template <ItemType C>
-ScriptableCatalogue<C> Catalogue(std::initializer_list<Spec> specs) {
+ScriptableCatalogue<C> Catalogue(std::initializer_list<Entry> entries) {
   ScriptableCatalogue<C> c;
   c.Records().emplace_back();  // position 0: never offered
-  for (const Spec& s : specs) {
+  for (const Entry& s : entries) {
     ItemData<C> r;
     r.type = static_cast<TypeEnumOf<C>>(s.type);
     r.itemId = 1000 + s.type;
@@ -56,7 +56,7 @@ const LineRule kFeatured{ItemType::Skirt, 12, 0, 2};
 TEST(ShelfSelection, EligibilityDropsUnownedEventItemsPriceMinusOneUnscoredAndOtherGroups) {
   struct Case {
     const char* what;
-    Spec spec;
+    Entry entry;
     std::vector<int> owned;
     int group;
     bool chosen;
@@ -74,7 +74,7 @@ TEST(ShelfSelection, EligibilityDropsUnownedEventItemsPriceMinusOneUnscoredAndOt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto cat = Catalogue<ItemType::Hat>({c.spec});
+    auto cat = Catalogue<ItemType::Hat>({c.entry});
     PlayerData p = Record(3, c.owned);
     engine::Random random(1);
     LineRule rule{ItemType::Hat, 5, c.group};
@@ -215,7 +215,7 @@ TEST(ShelfSelection, HairPinsTheFreeHair15OnTheFirstLevelAndADrawnFreeHairLater)
   struct Case {
     const char* what;
     int playTime;
-    std::initializer_list<Spec> specs;
+    std::initializer_list<Entry> entries;
     int front;
   };
   const Case cases[] = {
@@ -225,7 +225,7 @@ TEST(ShelfSelection, HairPinsTheFreeHair15OnTheFirstLevelAndADrawnFreeHairLater)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto cat = Catalogue<ItemType::Hair>(c.specs);
+    auto cat = Catalogue<ItemType::Hair>(c.entries);
     PlayerData p = Record(c.playTime);
     engine::Random random(3);
     auto chosen = Types(ChooseLine(cat, hair, {ThemePool::Modern, &p}, random));
