@@ -6,6 +6,7 @@
 #include "characters/PlayerController.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
 #include "screens/framework/UICanvas.h"
 #include "screens/framework/UIManager.h"
 #include "world/CameraController.h"
@@ -412,13 +413,29 @@ TEST_F(MapFixture, TheStageSwitchClosesTheShoppingScreensOpensTheRatingAndHidesT
   ui->Register(CanvasID::CanvasRatePerformance, rating);
   rating->OnClose();
 
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  player->mainCircle = rt.CreateObject("MainCircle")->AddComponent<engine::ui::Image>();
+  player->backupCircle = rt.CreateObject("BackupCircle")->AddComponent<engine::ui::Image>();
+  map->startCatwalkPos = {3, 0, -40};
+  auto* rig = rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  rig->camHolder = rt.CreateObject("CamHolder", &player->transform());
+  rig->cam = rt.CreateObject("Camera", &rig->camHolder->transform())->AddComponent<engine::Camera>();
+  rig->preStageCamHolderStat.pos = {0, 5, -30};
+
   map->StopShopping();
   Seconds(0.5f);
   EXPECT_TRUE(screens[0]->isOpen());
+  EXPECT_FALSE(player->isPerforming);
   Seconds(0.6f);
   for (UICanvas* s : screens) EXPECT_FALSE(s->isOpen()) << s->gameObject()->name;
   EXPECT_TRUE(rating->isOpen());
   EXPECT_FALSE(ui->moveJoystick->activeSelf());
+  // The player is on the runway with both rings hidden; the rig left the player for the stage.
+  EXPECT_TRUE(player->isPerforming);
+  EXPECT_NEAR(glm::distance(player->transform().position(), map->startCatwalkPos), 0, 1e-3f);
+  EXPECT_FALSE(player->mainCircle->gameObject()->activeSelf());
+  EXPECT_FALSE(player->backupCircle->gameObject()->activeSelf());
+  EXPECT_EQ(rig->camHolder->transform().parent(), nullptr);
 }
 
 // The packaged catalogues against the rules: with a store of the counted shelves, every line is full
