@@ -64,20 +64,25 @@ struct RivalsFixture : testing::Test {
     config = rt.CreateObject("GameConfig")->AddComponent<GameConfig>();
     config->LoadConfigData();
 
+    engine::SceneObject* mapObject = rt.CreateObject("MapManager");
+    map = mapObject->AddComponent<MapManager>();
+    manager = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+    BuildStore();
+    if (HasFatalFailure()) return;
+
+    controller = std::make_shared<engine::AnimatorController>();
+    controller->AddFloat("Speed");
+    controller->AddState("Move", std::make_shared<engine::AnimationClip>("Move", 1.0f));
+  }
+
+  // A bare 60 m floor with the entrance point at the origin and empty shelf lines.
+  virtual void BuildStore() {
     engine::SceneObject* floor = rt.CreateObject("Floor");
     floor->transform().SetPosition({0, -0.1f, 0});
     auto* source = floor->AddComponent<engine::NavMeshSource>();
     source->size = {60, 0.2f, 60};
     ASSERT_TRUE(rt.Extension<engine::NavigationWorld>().Build());
-
-    engine::SceneObject* mapObject = rt.CreateObject("MapManager");
-    map = mapObject->AddComponent<MapManager>();
     map->initPos = rt.CreateObject("InitPos");
-    manager = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
-
-    controller = std::make_shared<engine::AnimatorController>();
-    controller->AddFloat("Speed");
-    controller->AddState("Move", std::make_shared<engine::AnimationClip>("Move", 1.0f));
   }
 
   void Frames(int n) {
