@@ -547,6 +547,40 @@ TEST_F(Rivals, WalkingDrivesTheBodyAndGarmentSpeed) {
   EXPECT_FLOAT_EQ(e->itemAdvancedShoe->speed, 0);
 }
 
+// Opponents have no skin layer of their own: hiding touches the clothing meshes only, even when the
+// scene hands them one.
+TEST_F(Rivals, HidingBodyPartsTogglesOnlyTheClothingMeshes) {
+  Enemy* e = AddEnemy({0, 0, 0});
+  for (int i = 0; i < 9; ++i) {
+    auto* skin = rt.CreateObject("Skin", &e->model->transform())->AddComponent<engine::MeshRenderer>();
+    e->listSkinMesh.push_back(skin);
+  }
+  using Meshes = std::vector<engine::MeshRenderer*>;
+  const struct {
+    const char* name;
+    void (Enemy::*hide)(bool);
+    Meshes hidden;
+  } cases[] = {
+      {"UpperArm", &Enemy::HideUpperArm, {e->rightArmUpMesh.get(), e->leftArmUpMesh.get()}},
+      {"LowerArm", &Enemy::HideLowerArm, {e->rightArmDownMesh.get(), e->leftArmDownMesh.get()}},
+      {"Body", &Enemy::HideBody, {e->bodyTopMesh.get()}},
+  };
+  const Meshes all = {e->bodyTopMesh.get(),    e->rightArmUpMesh.get(), e->leftArmUpMesh.get(),
+                      e->rightArmDownMesh.get(), e->leftArmDownMesh.get(), e->leftLegUpMesh.get(),
+                      e->rightLegUpMesh.get()};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (e->*c.hide)(true);
+    for (engine::MeshRenderer* m : all) {
+      const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), m) != c.hidden.end();
+      EXPECT_EQ(m->gameObject()->activeSelf(), !hidden) << m->gameObject()->name;
+    }
+    for (const auto& skin : e->listSkinMesh) EXPECT_TRUE(skin->gameObject()->activeSelf());
+    (e->*c.hide)(false);
+    for (engine::MeshRenderer* m : all) EXPECT_TRUE(m->gameObject()->activeSelf()) << m->gameObject()->name;
+  }
+}
+
 TEST_F(Rivals, TheTextsFaceTheCamera) {
   engine::SceneObject* camObject = rt.CreateObject("Camera");
   camObject->tag = "MainCamera";
