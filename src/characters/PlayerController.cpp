@@ -478,25 +478,24 @@ void PlayerController::WearClothes(HairType type, const engine::Color& colour) {
 
 engine::Task PlayerController::ie_WearPreset(HairType type, engine::Color colour) {
   const int generation = presetGeneration_;
-  GameConfig* c = Config();
-  HairData* entry = c && c->scriptableHair ? c->scriptableHair->Find(type) : nullptr;
-  if (!entry) co_return;
-  entry->LoadAsset();
-  const double giveUpAt = runtime().time.unscaledTime + kWearWaitSeconds;
-  engine::Handle<GameConfig> held(c);
-  auto arrived = [held, type] {
-    const HairData* e = held && held->scriptableHair ? held->scriptableHair->Find(type) : nullptr;
-    return e && e->GetItem() && e->GetDeco();
+  engine::Handle<GameConfig> held(Config());
+  auto entry = [&held, type]() -> HairData* {
+    return held && held->scriptableHair ? held->scriptableHair->Find(type) : nullptr;
   };
-  co_await engine::WaitUntil([this, generation, giveUpAt, arrived] {
-    return generation != presetGeneration_ || arrived() || runtime().time.unscaledTime >= giveUpAt;
-  });
-  if (generation != presetGeneration_) co_return;
-  if (!arrived()) {
-    engine::Log::Warning("PlayerController:ie_WearPreset: hair " + std::string(ToString(type)) +
-                         " did not arrive in 5 s; the hair stays as it was");
-    co_return;
+  if (!entry()) co_return;
+  entry()->LoadAsset();
+  const double start = runtime().time.unscaledTime;
+  // A plain loop: this compiler (GCC 12) destroys some temporaries of a co_await expression twice.
+  while (!entry() || !entry()->GetItem() || !entry()->GetDeco()) {
+    if (runtime().time.unscaledTime - start >= kWearWaitSeconds) {
+      engine::Log::Warning("PlayerController:ie_WearPreset: hair " + std::string(ToString(type)) +
+                           " did not arrive in 5 s; the hair stays as it was");
+      co_return;
+    }
+    co_await engine::NextFrame();
+    if (generation != presetGeneration_) co_return;
   }
+  if (generation != presetGeneration_) co_return;
   WearClothes(type, colour);
 }
 
