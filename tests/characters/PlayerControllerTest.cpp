@@ -192,8 +192,6 @@ struct Store {
     root->tag = "Player";
     root->AddComponent<BoxCollider>(Vector3(0.4f, 1.6f, 0.4f))->center = {0, 0.8f, 0};
     auto* p = root->AddComponent<PlayerController>();
-    p->config = config;
-    p->data = data;
     p->trans = root;
     SceneObject* model = rt.CreateObject("Model", &root->transform());
     p->model = model;
@@ -339,7 +337,8 @@ TEST(PlayerBuying, EachKindOfPriceOnTheRing) {
 
     EXPECT_EQ(s.wearCount, c.worn);
     EXPECT_EQ(s.record().coin, c.coinAfter);
-    EXPECT_EQ(std::count(s.record().listItemOwned.begin(), s.record().listItemOwned.end(), 71), c.ownedAfter ? 1 : 0);
+    EXPECT_EQ(std::count(s.record().listItemOwned.begin(), s.record().listItemOwned.end(), 71),
+              c.ownedAfter ? 1 : 0);
     EXPECT_EQ(s.offerGold->opened, c.offerOpened ? 1 : 0);
     EXPECT_EQ(s.Plays("circleSound"), c.sound && std::string(c.sound) == "circleSound" ? 1 : 0);
     EXPECT_EQ(s.Plays("wearFailSound"), c.sound && std::string(c.sound) == "wearFailSound" ? 1 : 0);
@@ -556,7 +555,8 @@ TEST(PlayerWalking, TheModelTurnsAtMost720DegreesASecondAndSpeedIsDamped) {
   const float speed = s.player->anim->GetFloat("Speed");
   EXPECT_NEAR(speed, 1 - std::exp(-(1 / 60.f) / 0.1f), 1e-3f) << "damped over motionSmoothTime";
   for (int i = 0; i < 14; ++i) s.rt.Frame(1 / 60.f);
-  EXPECT_NEAR(math::Angle(model.rotation(), math::Identity()), 180.f, 0.01f) << "a quarter second for half a turn";
+  EXPECT_NEAR(math::Angle(model.rotation(), math::Identity()), 180.f, 0.01f)
+      << "a quarter second for half a turn";
   EXPECT_NEAR(math::Angle(model.rotation(), math::LookRotation({0, 0, -1})), 0.f, 0.01f);
 
   s.stick->input = {0, 0};
@@ -598,16 +598,17 @@ TEST(PlayerColour, AStoredSkinColourOutsideTheListFallsBackToTheFirst) {
     int applied;
     bool logged;
   };
-  for (const Case& c : {Case{0, 0, false}, Case{3, 3, false}, Case{4, 0, true}, Case{-1, 0, true},
-                        Case{1000000, 0, true}}) {
+  for (const Case& c :
+       {Case{0, 0, false}, Case{3, 3, false}, Case{4, 0, true}, Case{-1, 0, true}, Case{1000000, 0, true}}) {
     SCOPED_TRACE(c.code);
     Store s;
     ASSERT_EQ(s.config->listSkinMat.size(), 4u);
     const StyleData d = Outfit(c.code);
     s.player->WearPlayerPreset(&d);
-    for (auto& mesh : s.player->listSkinMesh) EXPECT_EQ(mesh->sharedMaterial(), s.config->listSkinMat[c.applied]);
+    for (auto& mesh : s.player->listSkinMesh)
+      EXPECT_EQ(mesh->sharedMaterial(), s.config->listSkinMat[c.applied]);
     EXPECT_EQ(s.player->skinHeadMesh->sharedMaterial(), s.config->listFaceMat[c.applied]);
-    EXPECT_EQ(s.log.Count(LogLevel::Warning, "skinColorCode " + std::to_string(c.code)) > 0, c.logged);
+    EXPECT_EQ(s.log.Count(LogLevel::Warning, "skin colour code " + std::to_string(c.code)) > 0, c.logged);
     EXPECT_EQ(s.player->currentColorCode, 0) << "a preset's colour is not the salon's choice";
   }
 }
@@ -795,7 +796,7 @@ TEST(PlayerHair, AHairThatNeverArrivesIsGivenUpAfterFiveSecondsOfRealTime) {
   const StyleData d = s.Hair(HairType::Hair1, {1, 0, 0, 1});
   s.player->WearPlayerPreset(&d);
   for (int i = 0; i < 5.5f / kStep; ++i) s.rt.Frame(kStep);
-  EXPECT_EQ(s.log.Count(LogLevel::Warning, "did not arrive"), 1);
+  EXPECT_EQ(s.log.Count(LogLevel::Warning, "gave up waiting for Hair Hair1"), 1);
   s.Arrive(HairType::Hair1, s.texA);
   s.Seconds(0.5f);
   EXPECT_EQ(s.player->hairType, HairType::None) << "given up: a late template is not worn";
@@ -809,7 +810,7 @@ TEST(PlayerTitle, StarsEarnedPickTheTitleAndItsColour) {
     const char* text;
     const char* colour;  // null: left as it was
   };
-  const Case cases[] = {{0, "", nullptr},          {4, "", nullptr},           {5, "AMATEUR", "#FFFFFF"},
+  const Case cases[] = {{0, "", nullptr},           {4, "", nullptr},           {5, "AMATEUR", "#FFFFFF"},
                         {49, "AMATEUR", "#FFFFFF"}, {50, "STYLISH", "#9BFD38"}, {99, "STYLISH", "#9BFD38"},
                         {100, "ICON", "#EDFF2D"},   {174, "ICON", "#EDFF2D"},   {175, "IDOL", "#ED88FD"},
                         {274, "IDOL", "#ED88FD"},   {275, "STAR", "#F57358"},   {499, "STAR", "#F57358"},
@@ -894,7 +895,8 @@ struct LoggedStore : Store {
     platform::firebase::Analytics::Reset();
     Vemko::Utilities::MainThreadDispatcher::ClearQueue();
     Vemko::Utilities::MainThreadDispatcher::Instance();
-    rt.AddHook(HookSlot::Clocks, [this] { platform::ServiceClock::Instance().Advance(rt.time.unscaledTime); });
+    rt.AddHook(HookSlot::Clocks,
+               [this] { platform::ServiceClock::Instance().Advance(rt.time.unscaledTime); });
     rt.CreateObject("FirebaseManager")->AddComponent<Vemko::Firebase::FirebaseManager>();
     WalkTo({20, 0, 20});
     Seconds(1.5f);
@@ -918,7 +920,8 @@ TEST(PlayerAnalytics, PurchasesAreReportedWithTheItemAndItsCategory) {
   s.Seconds(2.f);
   auto lines = platform::firebase::Analytics::LoggedLines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_THAT(lines[0], AllOf(HasSubstr("spend_virtual_currency"), HasSubstr("\"Coin\""), HasSubstr("\"81\"")));
+  EXPECT_THAT(lines[0],
+              AllOf(HasSubstr("spend_virtual_currency"), HasSubstr("\"Coin\""), HasSubstr("\"81\"")));
   EXPECT_THAT(lines[1], HasSubstr("\"buy_item\""));
 
   platform::firebase::Analytics::Reset();
