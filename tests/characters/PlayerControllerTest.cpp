@@ -19,6 +19,7 @@
 #include "engine/Audio.h"
 #include "engine/Figure.h"
 #include "engine/Log.h"
+#include "engine/Navigation.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
@@ -581,6 +582,39 @@ TEST(PlayerWalking, NothingMovesWithoutAJoystickOrWhilePerforming) {
   EXPECT_EQ(s.player->transform().position(), s.map->startCatwalkPos);
   s.Seconds(0.5f);
   EXPECT_EQ(s.player->transform().position(), s.map->startCatwalkPos);
+}
+
+TEST(PlayerWalking, OnTheWalkableFloorTheAgentKeepsThePlayerOutOfObstacles) {
+  Store s;
+  auto source = [&](NavMeshSourceKind kind, Vector3 at, Vector3 size) {
+    auto* src = s.rt.CreateObject("source")->AddComponent<NavMeshSource>();
+    src->transform().SetPosition(at);
+    src->kind = kind;
+    src->size = size;
+  };
+  source(NavMeshSourceKind::Walkable, {0, -0.1f, 0}, {20, 0.2f, 20});
+  source(NavMeshSourceKind::Obstacle, {0, 1, 4}, {6, 2, 0.4f});  // a counter across the way
+  ASSERT_TRUE(s.rt.Extension<NavigationWorld>().Build());
+  auto* agent = s.player->gameObject()->AddComponent<NavMeshAgent>();
+  agent->speed = PlayerController::kWalkSpeed;
+  agent->angularSpeed = 720;
+  s.player->agent = agent;
+  s.rt.Frame(1 / 60.f);
+  ASSERT_TRUE(agent->isOnNavMesh());
+
+  s.stick->input = {0, 1};
+  for (int i = 0; i < 30; ++i) s.rt.Frame(1 / 60.f);
+  EXPECT_NEAR(s.player->transform().position().z, 2.f, 0.1f) << "the agent does not slow the walk down";
+  for (int i = 0; i < 120; ++i) s.rt.Frame(1 / 60.f);
+  EXPECT_LT(s.player->transform().position().z, 3.8f) << "stopped at the counter";
+  EXPECT_GT(s.player->transform().position().z, 3.f);
+
+  s.stick->input = {0, 0};
+  s.player->ResetPlayer();
+  for (int i = 0; i < 10; ++i) s.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(agent->isActiveAndEnabled());
+  EXPECT_EQ(Near(s.player->transform().position()), Near(s.map->initPos->transform().position()))
+      << "the agent joins again where the reset put the figure";
 }
 
 // --- presets, colours, effects -------------------------------------------------------------------
