@@ -28,6 +28,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "save/DataManager.h"
+#include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
 #include "services/GAManager.h"
 #include "world/CameraController.h"
@@ -47,7 +48,7 @@ using Vemko::Firebase::Analytics::GAManager;
 namespace {
 
 constexpr const char* kShelfTag = "Shelf";
-constexpr const char* kNoInternetKey = "msg_no_internet";
+constexpr const char* kNoInternetKey = StringLocalKey::keyMessageNoIntermet;
 // stayTime after a completed ring: far enough below zero that no stay can bring it back over the
 // threshold before the player leaves the shelf.
 constexpr float kRingDone = -99999.f;
