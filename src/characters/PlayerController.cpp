@@ -472,7 +472,13 @@ void PlayerController::SetupTitle() {
 // --- salons, stage, reset -----------------------------------------------------------------------
 
 void PlayerController::ShowJoystick(bool show) {
-  if (engine::ui::Joystick* stick = joystick.get()) stick->gameObject()->SetActive(show);
+  // The screens show and hide the joystick through the screen manager's object; this figure's own
+  // joystick stands in when there is none.
+  UIManager* ui = UIManager::ins();
+  if (ui && ui->moveJoystick)
+    ui->moveJoystick->SetActive(show);
+  else if (engine::ui::Joystick* stick = joystick.get())
+    stick->gameObject()->SetActive(show);
 }
 
 bool PlayerController::EnterSalon(engine::Transform& mover, const engine::Transform& seat,

@@ -172,6 +172,7 @@ struct Store {
     calls.showGold = [this](int gold) { goldShown.push_back(gold); };
 
     player = MakePlayer();
+    manager->moveJoystick = stick->gameObject();
     player->OnChooseClothesSuccess.AddListener(*player, [this] { ++wearCount; });
   }
   ~Store() {
