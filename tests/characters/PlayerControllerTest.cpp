@@ -610,6 +610,17 @@ TEST(PlayerWalking, OnTheWalkableFloorTheAgentKeepsThePlayerOutOfObstacles) {
   EXPECT_LT(s.player->transform().position().z, 3.8f) << "stopped at the counter";
   EXPECT_GT(s.player->transform().position().z, 3.f);
 
+  // The camera holder hangs on the figure while shopping: walking sideways must not turn the figure's
+  // root (and the camera with it), or the walk would curl round.
+  s.rig->camHolder->transform().SetParent(&s.player->transform(), false);
+  s.stick->input = {0, 0};
+  s.WalkTo({-6, 0, 0});
+  s.rt.Frame(1 / 60.f);
+  s.stick->input = {1, 0};
+  for (int i = 0; i < 60; ++i) s.rt.Frame(1 / 60.f);
+  EXPECT_EQ(Near(s.player->transform().position()), Near(Vector3(-2, 0, 0)));
+  EXPECT_NEAR(math::Angle(s.player->transform().rotation(), math::Identity()), 0.f, 0.01f);
+
   s.stick->input = {0, 0};
   s.player->ResetPlayer();
   for (int i = 0; i < 10; ++i) s.rt.Frame(1 / 60.f);
