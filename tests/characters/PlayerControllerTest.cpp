@@ -822,6 +822,31 @@ TEST(PlayerHair, AColouredHairWearsTheSharedMaterialWithItsTexture) {
   EXPECT_EQ(s.player->hairMaterial->GetColor("_Color"), (Color{1, 0, 0, 1}));
 }
 
+TEST(PlayerHair, APlainHairIsRememberedAndKeepsItsOwnMaterial) {
+  HairStore s;
+  s.Arrive(HairType::Hair3, s.texB);
+  auto own = std::make_shared<Material>("Standard", "Own");
+  s.live->GetItem<ItemType::Hair>(HairType::Hair3)
+      ->gameObject()
+      ->transform()
+      .GetChild(0)
+      ->gameObject()
+      ->GetComponent<MeshRenderer>()
+      ->SetSharedMaterial(own);
+  s.player->WearClothes(HairType::Hair3);
+  s.player->WearClothes(HairType::Hair3);  // again: the copy on its way out is not the one remembered
+  ASSERT_TRUE(s.player->hairItem);
+  ASSERT_TRUE(s.player->currentHair);
+  EXPECT_FALSE(s.player->hairItem->gameObject()->IsDestroyPending());
+  EXPECT_EQ(s.player->hairItem->hairType, HairType::Hair3);
+  EXPECT_EQ(s.player->currentHair->sharedMaterial(), own);
+  EXPECT_TRUE(s.player->currentHair->transform().IsChildOf(&s.player->hairHolder->transform()));
+
+  s.player->WearClothes(HairType::None);
+  EXPECT_FALSE(s.player->hairItem);
+  EXPECT_FALSE(s.player->currentHair);
+}
+
 TEST(PlayerHair, ANewerPresetWinsWhicheverHairArrivesFirst) {
   HairStore s;
   const StyleData older = s.Hair(HairType::Hair1, {1, 0, 0, 1});
