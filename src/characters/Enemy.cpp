@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Text.h"
+#include "world/CameraController.h"
 #include "world/MapManager.h"
 #include "world/Shelf.h"
 
@@ -267,8 +268,11 @@ void Enemy::HideBody(bool hide) { SetMeshActive(bodyTopMesh, !hide); }
 
 void Enemy::LateUpdate() {
   engine::SceneObject* holder = textHolder.get();
-  engine::Camera* cam = engine::Camera::main(runtime());
-  if (!holder || !cam) return;
+  if (!holder) return;
+  // The rig's camera; a scene without the rig (a lobby preview) uses its main camera.
+  CameraController* rig = CameraController::ins();
+  engine::Camera* cam = rig && rig->cam ? rig->cam.get() : engine::Camera::main(runtime());
+  if (!cam) return;
   engine::Transform& t = holder->transform();
   t.LookAt(cam->transform().position());
   // The texts face -z; turning half a turn shows their front to the camera.
