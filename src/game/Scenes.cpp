@@ -88,6 +88,9 @@ void JoinCalls(engine::Runtime& rt, InternetCheck& internet) {
     if (FeelingManager* f = FeelingManager::ins()) f->PlaySoundOneShot(f->drumSound);
   };
   calls.showMRECAd = mrec;
+  calls.judgeAll = [] {
+    if (MapManager* map = MapManager::ins()) map->JudgeAll();
+  };
 }
 
 // The loading bar and the two notices; the no-connection notice answers to the scene's check.
