@@ -10,6 +10,7 @@
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
+#include "game/DanceStageScene.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
@@ -144,6 +145,7 @@ void BuildGame(engine::Runtime& rt) {
 void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", BuildFirstLoading);
   runtime.RegisterScene(kGameScene, "Game", BuildGame);
+  runtime.RegisterScene(kDanceStageScene, "DanceStage", BuildDanceStage);
 }
 
 }  // namespace game
