@@ -25,8 +25,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 template <class Record>
-Record Entry(typename Record::TypeEnum type,
-             std::vector<ThemeScoreMapping> scores) {
+Record Entry(typename Record::TypeEnum type, std::vector<ThemeScoreMapping> scores) {
   Record r;
   r.type = type;
   r.mappingList = std::move(scores);
@@ -34,7 +33,7 @@ Record Entry(typename Record::TypeEnum type,
   return r;
 }
 
-std::shared_ptr<Sprite> Picture(const std::string &name) {
+std::shared_ptr<Sprite> Picture(const std::string& name) {
   return Sprite::FromTexture(Texture::Solid(name, Color::White()), name);
 }
 
@@ -43,10 +42,10 @@ std::shared_ptr<Sprite> Picture(const std::string &name) {
 // alone.
 struct Judge : testing::Test {
   Runtime rt{21};
-  MapManager *map = nullptr;
-  GameConfig *config = nullptr;
-  EnemyManager *enemies = nullptr;
-  PlayerController *player = nullptr;
+  MapManager* map = nullptr;
+  GameConfig* config = nullptr;
+  EnemyManager* enemies = nullptr;
+  PlayerController* player = nullptr;
 
   void SetUp() override {
     map = rt.CreateObject("MapManager")->AddComponent<MapManager>();
@@ -55,8 +54,7 @@ struct Judge : testing::Test {
     config->scriptableHat = std::make_shared<ScriptableHat>();
     config->scriptableHat->listHat = {
         Entry<HatData>(HatType::None, {}),
-        Entry<HatData>(HatType::Bow5,
-                       {{ThemePool::School, 3}, {ThemePool::Modern, 2}}),
+        Entry<HatData>(HatType::Bow5, {{ThemePool::School, 3}, {ThemePool::Modern, 2}}),
         Entry<HatData>(HatType::Bow6, {{ThemePool::School, 2}}),
     };
     config->scriptableFullDress = std::make_shared<ScriptableDress>();
@@ -66,42 +64,36 @@ struct Judge : testing::Test {
         Entry<DressData>(FullDressType::Dress2, {{ThemePool::School, 7}}),
     };
     config->scriptableShoe = std::make_shared<ScriptableShoe>();
-    config->scriptableShoe->listShoe = {
-        Entry<ShoeData>(ShoeType::None, {{ThemePool::School, 1}})};
+    config->scriptableShoe->listShoe = {Entry<ShoeData>(ShoeType::None, {{ThemePool::School, 1}})};
     config->perBg = Picture("perfect bg");
     config->nbBg = Picture("good bg");
     config->hatIcon = Picture("hat icon");
     config->dressIcon = Picture("dress icon");
     enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
 
-    SceneObject *p = rt.CreateObject("Player");
+    SceneObject* p = rt.CreateObject("Player");
     player = p->AddComponent<PlayerController>();
-    SceneObject *label = rt.CreateObject("rate", &p->transform());
-    player->rateGroup =
-        Handle<ui::CanvasGroup>(label->AddComponent<ui::CanvasGroup>());
+    SceneObject* label = rt.CreateObject("rate", &p->transform());
+    player->rateGroup = Handle<ui::CanvasGroup>(label->AddComponent<ui::CanvasGroup>());
     player->rateicon =
-        Handle<ui::Image>(rt.CreateObject("icon", &label->transform())
-                              ->AddComponent<ui::Image>());
-    player->rateBg = Handle<ui::Image>(
-        rt.CreateObject("bg", &label->transform())->AddComponent<ui::Image>());
-    player->rateTxt = Handle<ui::Text>(
-        rt.CreateObject("txt", &label->transform())->AddComponent<ui::Text>());
+        Handle<ui::Image>(rt.CreateObject("icon", &label->transform())->AddComponent<ui::Image>());
+    player->rateBg = Handle<ui::Image>(rt.CreateObject("bg", &label->transform())->AddComponent<ui::Image>());
+    player->rateTxt = Handle<ui::Text>(rt.CreateObject("txt", &label->transform())->AddComponent<ui::Text>());
   }
-  Enemy *AddOpponent(const std::string &name, int rated = 0) {
-    auto *e = rt.CreateObject(name)->AddComponent<Enemy>();
+  Enemy* AddOpponent(const std::string& name, int rated = 0) {
+    auto* e = rt.CreateObject(name)->AddComponent<Enemy>();
     e->candidateName = name;
     e->playerRated = rated;
     enemies->enemyList.emplace_back(e);
     return e;
   }
 };
-} // namespace
+}  // namespace
 
-TEST_F(Judge,
-       AnEmptyOutfitGivesThePlayerOneToFiveAndAnUnratedOpponentItsStars) {
-  config->scriptableShoe.reset(); // nothing scores: S = 0
-  Enemy *unrated = AddOpponent("Ann");
-  Enemy *rated = AddOpponent("Bea", 4);
+TEST_F(Judge, AnEmptyOutfitGivesThePlayerOneToFiveAndAnUnratedOpponentItsStars) {
+  config->scriptableShoe.reset();  // nothing scores: S = 0
+  Enemy* unrated = AddOpponent("Ann");
+  Enemy* rated = AddOpponent("Bea", 4);
   std::set<int> seen;
   for (int i = 0; i < 60; ++i) {
     map->JudgeAll();
@@ -113,18 +105,18 @@ TEST_F(Judge,
 }
 
 TEST_F(Judge, ScoresFollowTheLevelsTheme) {
-  Enemy *e = AddOpponent("Ann", 2);
+  Enemy* e = AddOpponent("Ann", 2);
   e->hatType = HatType::Bow5;
   e->dressType = FullDressType::Dress1;
   struct Case {
     ThemePool theme;
-    int score; // base of the sum (+ 2 stars)
+    int score;  // base of the sum (+ 2 stars)
   } cases[] = {
-      {ThemePool::School, 5 + 2}, // 3 + 8 + 1 = 12 -> ceil(4.8)
-      {ThemePool::Modern, 1 + 2}, // the hat's 2 -> ceil(0.8)
+      {ThemePool::School, 5 + 2},  // 3 + 8 + 1 = 12 -> ceil(4.8)
+      {ThemePool::Modern, 1 + 2},  // the hat's 2 -> ceil(0.8)
       {ThemePool::Beach, 0 + 2},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(ToString(c.theme));
     map->currentTheme.theme = c.theme;
     e->CalculateScore();
@@ -132,20 +124,17 @@ TEST_F(Judge, ScoresFollowTheLevelsTheme) {
   }
 }
 
-TEST_F(Judge,
-       TheRankingPutsThePlayerBelowEqualOpponentsAndTiedOpponentsInListOrder) {
-  config->scriptableShoe.reset(); // S = 0 for everyone: opponents score their
-                                  // stars, the player 1..5
+TEST_F(Judge, TheRankingPutsThePlayerBelowEqualOpponentsAndTiedOpponentsInListOrder) {
+  config->scriptableShoe.reset();  // S = 0 for everyone: opponents score their
+                                   // stars, the player 1..5
   AddOpponent("Ann", 2);
   AddOpponent("Bea", 5);
   AddOpponent("Cy", 5);
   AddOpponent("Dee", 1);
   // The ranking for each score the player can draw.
   const std::map<int, std::vector<std::string>> expected = {
-      {1, {"Bea", "Cy", "Ann", "Dee", "You"}},
-      {2, {"Bea", "Cy", "Ann", "You", "Dee"}},
-      {3, {"Bea", "Cy", "You", "Ann", "Dee"}},
-      {4, {"Bea", "Cy", "You", "Ann", "Dee"}},
+      {1, {"Bea", "Cy", "Ann", "Dee", "You"}}, {2, {"Bea", "Cy", "Ann", "You", "Dee"}},
+      {3, {"Bea", "Cy", "You", "Ann", "Dee"}}, {4, {"Bea", "Cy", "You", "Ann", "Dee"}},
       {5, {"Bea", "Cy", "You", "Ann", "Dee"}},
   };
   std::set<int> seen;
@@ -155,8 +144,7 @@ TEST_F(Judge,
     seen.insert(p);
     ASSERT_TRUE(expected.count(p)) << p;
     std::vector<std::string> names;
-    for (const Candidate &c : map->candidateList)
-      names.push_back(c.name);
+    for (const Candidate& c : map->candidateList) names.push_back(c.name);
     EXPECT_EQ(names, expected.at(p)) << "the player scored " << p;
   }
   EXPECT_EQ(seen.size(), 5u);
@@ -167,25 +155,22 @@ TEST_F(Judge, TheVerdictLabelShowsTheWordAndPicturesThenRisesAndFades) {
     ItemType category;
     HatType hat;
     FullDressType dress;
-    const char *word;
+    const char* word;
     bool perfect;
   } cases[] = {
-      {ItemType::FullDress, HatType::None, FullDressType::Dress2, "GOOD",
-       false},
-      {ItemType::FullDress, HatType::None, FullDressType::Dress1, "PERFECT",
-       true},
+      {ItemType::FullDress, HatType::None, FullDressType::Dress2, "GOOD", false},
+      {ItemType::FullDress, HatType::None, FullDressType::Dress1, "PERFECT", true},
       {ItemType::Hat, HatType::Bow6, FullDressType::None, "GOOD", false},
       {ItemType::Hat, HatType::Bow5, FullDressType::None, "PERFECT", true},
   };
-  SceneObject *itemObject = rt.CreateObject("item");
-  Item *item = itemObject->AddComponent<Item>();
-  for (const Case &c : cases) {
+  SceneObject* itemObject = rt.CreateObject("item");
+  Item* item = itemObject->AddComponent<Item>();
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.word + std::string(" ") + std::string(ToString(c.category)));
     player->hatType = c.hat;
     player->dressType = c.dress;
     item->itemType = c.category;
-    for (int i = 0; i < 30; ++i)
-      rt.Frame(kFrame); // a label still rising from the last verdict
+    for (int i = 0; i < 30; ++i) rt.Frame(kFrame);  // a label still rising from the last verdict
     player->InstantJudge(*item);
     EXPECT_EQ(player->rateTxt->GetText(), c.word);
     EXPECT_EQ(player->rateBg->sprite, c.perfect ? config->perBg : config->nbBg);
@@ -193,8 +178,20 @@ TEST_F(Judge, TheVerdictLabelShowsTheWordAndPicturesThenRisesAndFades) {
     EXPECT_EQ(player->rateGroup->transform().localPosition(), Vector3(0, 1, 0));
     EXPECT_EQ(player->rateGroup->alpha, 1.f);
   }
-  for (int i = 0; i < 150; ++i)
-    rt.Frame(kFrame);
+  for (int i = 0; i < 150; ++i) rt.Frame(kFrame);
   EXPECT_NEAR(player->rateGroup->transform().localPosition().y, 1.5f, 1e-4f);
   EXPECT_NEAR(player->rateGroup->alpha, 0.f, 1e-4f);
+
+  // Pictures the scene left unset keep the ones the label was built with.
+  auto built = Picture("built");
+  player->rateicon->sprite = built;
+  player->rateBg->sprite = built;
+  config->hatIcon.reset();
+  config->perBg.reset();
+  item->itemType = ItemType::Hat;
+  player->hatType = HatType::Bow5;
+  player->InstantJudge(*item);
+  EXPECT_EQ(player->rateTxt->GetText(), "PERFECT");
+  EXPECT_EQ(player->rateicon->sprite, built);
+  EXPECT_EQ(player->rateBg->sprite, built);
 }
