@@ -26,7 +26,10 @@
 #include "screens/lobby/NoticeScreens.h"
 #include "screens/lobby/CanvasSetting.h"
 #include "screens/lobby/SettingsScreens.h"
+#include "screens/level/CanvasGameplay.h"
+#include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
+#include "world/LevelCalls.h"
 #include "world/MapManager.h"
 
 namespace game {
@@ -115,6 +118,20 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
   gm.isMusicOn = [switches] { return !switches || switches->isMusic; };
 }
 
+// The level's screens, and the calls the store and the figures make into them.
+void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
+  screens::BuildLevelScreens(rt, ui, &data, &config);
+  engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
+  auto& calls = rt.Extension<LevelCalls>();
+  calls.countdown = [gameplay] { return gameplay ? gameplay->currentTime : 0.f; };
+  calls.showGold = [gameplay](int gold) {
+    if (gameplay) gameplay->ShowGold(gold);
+  };
+  calls.hideGameplay = [gameplay] {
+    if (gameplay) gameplay->OnHide();
+  };
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -138,6 +155,7 @@ void BuildGame(engine::Runtime& rt) {
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);
   BuildNoticeScreens(rt, *uiManager, *data, *internet);
+  BuildLevelScreens(rt, *uiManager, *data, *config);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 9> kNames{"message",  "question", "fade",     "curtain", "loading",
-                                                 "internet", "novideo",  "settings", "language"};
+constexpr std::array<std::string_view, 10> kNames{"message",  "question", "fade",     "curtain",  "loading",
+                                                  "internet", "novideo",  "settings", "language", "gameplay"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -66,6 +66,10 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "gameplay") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasGameplay);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);
