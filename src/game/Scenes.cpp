@@ -10,6 +10,7 @@
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
+#include "game/DanceStageScene.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
@@ -92,6 +93,9 @@ void JoinCalls(engine::Runtime& rt, InternetCheck& internet) {
     if (FeelingManager* f = FeelingManager::ins()) f->PlaySoundOneShot(f->drumSound);
   };
   calls.showMRECAd = mrec;
+  calls.judgeAll = [] {
+    if (MapManager* map = MapManager::ins()) map->JudgeAll();
+  };
 }
 
 // The loading bar and the two notices; the no-connection notice answers to the scene's check.
@@ -161,6 +165,7 @@ void BuildGame(engine::Runtime& rt) {
 void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", BuildFirstLoading);
   runtime.RegisterScene(kGameScene, "Game", BuildGame);
+  runtime.RegisterScene(kDanceStageScene, "DanceStage", BuildDanceStage);
 }
 
 }  // namespace game
