@@ -448,7 +448,8 @@ def stage_zone():
         for i in range(3):
             children.append(box(f"Bench{'L' if side < 0 else 'R'}{i}", [side * 4.2, 0.25, 1 + 2.2 * i],
                                 [2.6, 0.5, 0.6], hexc("#6D5A8C"), nav="obstacle"))
-    return node("StageZone", role="zone", settings={"zone": "stage"}, position=STAGE_ORIGIN, children=children)
+    return node("StageZone", role="zone", settings={"zone": "stage"}, position=STAGE_ORIGIN, active=False,
+                children=children)
 
 
 def ceremony_zone():
