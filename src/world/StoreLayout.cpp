@@ -457,6 +457,29 @@ std::vector<std::string> CheckStoreLayout(const StoreLayout& layout) {
       problems.push_back(p.path + ": an occluder needs layer 10 and a collider");
   }
 
+  // Where figures are sent or placed to walk on: on a floor and clear of every obstacle.
+  auto standing = [&](const Placed& p, const engine::Vector3& at, const std::string& what) {
+    bool good = true;
+    for (const Placed* o : obstacles) {
+      bool inside = false;
+      for (float up : {0.1f, 0.9f, 1.7f}) inside = inside || InsideBox(o->world, at + engine::Vector3(0, up, 0), false);
+      if (inside) {
+        problems.push_back(p.path + ": " + what + " stands inside the obstacle " + o->path);
+        good = false;
+      }
+    }
+    const bool onFloor = std::any_of(floors.begin(), floors.end(), [&](const Placed* f) {
+      return InsideBox(f->world, at, true) && std::fabs(Origin(f->world).y - at.y) < 0.5f;
+    });
+    if (!onFloor) {
+      problems.push_back(p.path + ": " + what + " stands on no walkable floor");
+      good = false;
+    }
+    return good;
+  };
+  for (const Placed& p : all)
+    if (p.node->role == "point") standing(p, Origin(p.world), "the point");
+
   std::map<std::string, int> complete;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Placed& s = all[i];
@@ -489,21 +512,7 @@ std::vector<std::string> CheckStoreLayout(const StoreLayout& layout) {
       good = false;
     }
     const engine::Vector3 ring = Origin(mine["ring"][0]->world);
-    for (const Placed* o : obstacles) {
-      bool inside = false;
-      for (float up : {0.1f, 0.9f, 1.7f}) inside = inside || InsideBox(o->world, ring + engine::Vector3(0, up, 0), false);
-      if (inside) {
-        problems.push_back(s.path + ": its ring stands inside the obstacle " + o->path);
-        good = false;
-      }
-    }
-    const bool onFloor = std::any_of(floors.begin(), floors.end(), [&](const Placed* f) {
-      return InsideBox(f->world, ring, true) && std::fabs(Origin(f->world).y - ring.y) < 0.5f;
-    });
-    if (!onFloor) {
-      problems.push_back(s.path + ": its ring stands on no walkable floor");
-      good = false;
-    }
+    if (!standing(s, ring, "its ring")) good = false;
     if (good && role == "shelf") ++complete[s.node->Setting("line")];
   }
   for (const ShelfLineSpec& line : ShelfLineSpecs()) {

@@ -163,6 +163,29 @@ TEST(StoreLayout, TheCheckFindsWhatABrokenStoreLacks) {
          });
        },
        "a shelf's trigger must be tagged \"Shelf\""},
+      {"a runway point inside a bench",
+       [&](StoreLayout& l) {
+         engine::Vector3 bench{0, 0, 0};
+         visit(l.objects, [&](std::vector<LayoutNode>&, std::vector<LayoutNode>::iterator it) {
+           if (it->name == "BenchR1") return bench = it->position, true;
+           return false;
+         });
+         visit(l.objects, [&](std::vector<LayoutNode>&, std::vector<LayoutNode>::iterator it) {
+           if (it->role != "point" || it->Setting("name") != "endCatwalkPos") return false;
+           it->position = {bench.x, 0, bench.z};
+           return true;
+         });
+       },
+       "StageZone/EndCatwalkPos: the point stands inside the obstacle StageZone/BenchR1"},
+      {"a point off the floor",
+       [&](StoreLayout& l) {
+         visit(l.objects, [](std::vector<LayoutNode>&, std::vector<LayoutNode>::iterator it) {
+           if (it->role != "point" || it->Setting("name") != "initPos") return false;
+           it->position = {0, 0, -40};
+           return true;
+         });
+       },
+       "ShopZone/InitPos: the point stands on no walkable floor"},
       {"a second door",
        [&](StoreLayout& l) {
          LayoutNode door;

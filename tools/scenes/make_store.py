@@ -424,7 +424,7 @@ STAGE_ORIGIN = [0, 0, 60]
 CEREMONY_ORIGIN = [40, 0, 60]
 START_CATWALK = [0, 0, -2.5]
 PERFORM = [0, 0, 4.0]
-END_CATWALK = [3.5, 0, 5.0]
+END_CATWALK = [2.6, 0, 4.6]
 
 
 def stage_zone():
@@ -446,7 +446,7 @@ def stage_zone():
     # Audience benches either side of the runway's front.
     for side in (-1, 1):
         for i in range(3):
-            children.append(box(f"Bench{'L' if side < 0 else 'R'}{i}", [side * 4.2, 0.25, 1 + 2.2 * i],
+            children.append(box(f"Bench{'L' if side < 0 else 'R'}{i}", [side * 5.2, 0.25, 1 + 2.2 * i],
                                 [2.6, 0.5, 0.6], hexc("#6D5A8C"), nav="obstacle"))
     return node("StageZone", role="zone", settings={"zone": "stage"}, position=STAGE_ORIGIN, active=False,
                 children=children)
