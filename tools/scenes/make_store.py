@@ -160,13 +160,13 @@ def stepping_stone(facing, with_icons):
 
 
 def shelf_prefab(facing):
+    # The stand's body takes its line's colour per shelf (see shop_zone); the top is white.
     return {
         "role": "shelf",
         "children": [
-            box("Stand", [0, 0.42, 0], [1.1, 0.84, 0.62], WHITE, nav="obstacle", role="cubeDeco"),
-            box("Top", [0, 0.865, 0], [1.16, 0.05, 0.68], WHITE),
-            box("Front", [0, 0.42, 0.315], [0.9, 0.5, 0.02], WHITE),
-            node("ItemHold", role="itemHold", position=[0, 0.89, 0], scale=[1.6, 1.6, 1.6]),
+            box("Top", [0, 0.745, 0], [1.16, 0.05, 0.68], WHITE),
+            box("Front", [0, 0.37, 0.315], [0.9, 0.44, 0.02], WHITE),
+            node("ItemHold", role="itemHold", position=[0, 0.77, 0], scale=[2.0, 2.0, 2.0]),
             node("Trigger", role="trigger", tag="Shelf", position=[0, 0.6, 1.0],
                  collider={"size": [0.9, 1.2, 0.9], "trigger": True}),
             stepping_stone(facing, True),
@@ -308,6 +308,8 @@ def sign_for(line, pos, facing):
                     box("Edge", [0, 0, 0.01], [2.3, 0.65, 0.04], WHITE),
                     node("Title", position=[0, 0, -0.05],
                          text={"value": LINE_TITLES[line], "size": 0.36, "color": hexc("#5A2A48")}),
+                    node("TitleBack", position=[0, 0, 0.05], rotation=[0, 180, 0],
+                         text={"value": LINE_TITLES[line], "size": 0.36, "color": hexc("#5A2A48")}),
                     node("Cord", shape="cylinder", position=[0, 0.55, 0], scale=[0.02, 0.6, 0.02], color=WHITE),
                 ])
 
@@ -382,7 +384,8 @@ def shop_zone():
         colour = hexc(LINE_COLOURS[line])
         shelves_node = node(f"{line}_{i}", use=f"Shelf{facing}", settings={"line": line}, position=r3(pos),
                             rotation=[0, facing, 0],
-                            children=[box("Band", [0, 0.22, 0.32], [1.12, 0.14, 0.02], colour)])
+                            children=[box("Stand", [0, 0.36, 0], [1.1, 0.72, 0.62], colour, nav="obstacle",
+                                          role="cubeDeco")])
         children.append(shelves_node)
         if i == 0:
             signs.append(sign_for(line, pos, facing))
@@ -429,7 +432,7 @@ END_CATWALK = [2.6, 0, 4.6]
 
 def stage_zone():
     children = [
-        box("StageFloor", [0, -0.05, 1], [14, 0.1, 14], hexc("#3A2B4D"), nav="walkable"),
+        node("StageFloor", position=[0, -0.05, 1], scale=[14, 0.1, 14], nav="walkable"),
         box("Runway", [0, 0.01, 1], [2.2, 0.02, 8.4], hexc("#F7B8CF")),
         box("RunwayEdgeL", [-1.15, 0.02, 1], [0.1, 0.02, 8.4], hexc("#FFF6D6"), shader="Unlit"),
         box("RunwayEdgeR", [1.15, 0.02, 1], [0.1, 0.02, 8.4], hexc("#FFF6D6"), shader="Unlit"),
@@ -448,7 +451,7 @@ def stage_zone():
         for i in range(3):
             children.append(box(f"Bench{'L' if side < 0 else 'R'}{i}", [side * 5.2, 0.25, 1 + 2.2 * i],
                                 [2.6, 0.5, 0.6], hexc("#6D5A8C"), nav="obstacle"))
-    return node("StageZone", role="zone", settings={"zone": "stage"}, position=STAGE_ORIGIN, active=False,
+    return node("StageZone", role="zone", settings={"zone": "stage"}, position=STAGE_ORIGIN, rotation=[0, ZONE_YAW, 0], active=False,
                 children=children)
 
 
@@ -479,11 +482,21 @@ def ceremony_zone():
         children.append(node(f"Confetti{i}", shape="sphere", shader="Unlit", position=[-4.5 + 1.5 * i, 4.2 - (i % 3) * 0.5, -3.8],
                              scale=[0.25, 0.25, 0.25], color=hexc(["#FA38D1", "#F2C94C", "#4FC3F7", "#81C784"][i % 4])))
     return node("CeremonyZone", role="zone", settings={"zone": "ceremony"}, position=CEREMONY_ORIGIN,
-                active=False, children=children)
+                rotation=[0, ZONE_YAW, 0], active=False, children=children)
 
 
 def add(a, b):
     return [x + y for x, y in zip(a, b)]
+
+
+# The stage and the ceremony are turned half round, so their cameras look north like the shopping
+# camera and the scene's one light falls on the faces they see.
+ZONE_YAW = 180
+
+
+def zone_to_world(origin, p):
+    q = rotate(euler([0, ZONE_YAW, 0]), p)
+    return [round(o + c, 4) for o, c in zip(origin, q)]
 
 
 def stations():
@@ -492,15 +505,15 @@ def stations():
     salon = ([0, 1.55, 0.9], [12, 180, 0])
     skin = ([0, 1.45, 2.2], [8, 0, 0])
     # Holder stations are world poses chosen through the camera they carry (the camera keeps mainCamStat).
-    stage_target = add(STAGE_ORIGIN, [0, 1.0, 1.5])
-    stage_cam = add(STAGE_ORIGIN, [0, 3.4, 13.5])
-    pre_stage_cam = add(STAGE_ORIGIN, [0, 9.0, 20.0])
+    stage_target = zone_to_world(STAGE_ORIGIN, [0, 1.0, 1.5])
+    stage_cam = zone_to_world(STAGE_ORIGIN, [0, 3.4, 13.5])
+    pre_stage_cam = zone_to_world(STAGE_ORIGIN, [0, 9.0, 20.0])
     stage = holder_for(stage_cam, look_euler(stage_cam, stage_target), main_cam)
     pre_stage = holder_for(pre_stage_cam, look_euler(pre_stage_cam, stage_target), main_cam)
     # The ceremony: the holder is placed in front of the podium, the camera glides on it.
-    ceremony_holder = add(CEREMONY_ORIGIN, [0, 0, 6])
-    pre_ceremony_holder = add(CEREMONY_ORIGIN, [0, 0, 9])
-    holder_rot = [0, 180, 0]
+    ceremony_holder = zone_to_world(CEREMONY_ORIGIN, [0, 0, 6])
+    pre_ceremony_holder = zone_to_world(CEREMONY_ORIGIN, [0, 0, 9])
+    holder_rot = [0, (180 + ZONE_YAW) % 360, 0]
     ceremony_cam = ([0, 2.0, 0.5], [8, 0, 0])
     pre_ceremony_cam = ([0, 4.0, -1.5], [20, 0, 0])
     out = [
