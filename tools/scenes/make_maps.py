@@ -198,8 +198,8 @@ def city():
     xs = [-11, -7.5, -3.5, 0.5, 4.5, 8.5, 12]
     hs = [9, 6, 11, 7.5, 10, 6.5, 8]
     for i, (x, h) in enumerate(zip(xs, hs)):
-        p += building(x, -14 - (i % 2) * 2, 3.4, h, palette[i % len(palette)], hexc("#FFF3B0"))
-    p += ferris_wheel((6.5, 6.2, -11), 4.2, hexc("#FFFFFF"),
+        p += building(x * 1.3, -20 - (i % 2) * 2, 4.2, h, palette[i % len(palette)], hexc("#FFF3B0"))
+    p += ferris_wheel((4.5, 6.0, -13), 4.2, hexc("#FFFFFF"),
                       [hexc("#F06292"), hexc("#4FC3F7"), hexc("#FFD54F"), hexc("#81C784")], hexc("#B0BEC5"))
     for x, y, z, s in [(-8, 11, -22, 1.3), (0, 12.5, -24, 1.6), (9, 12, -23, 1.1)]:
         p.append(cloud((x, y, z), s, hexc("#FFF0F5")))

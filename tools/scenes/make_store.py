@@ -505,8 +505,8 @@ def stations():
     salon = ([0, 1.55, 0.9], [12, 180, 0])
     skin = ([0, 1.45, 2.2], [8, 0, 0])
     # Holder stations are world poses chosen through the camera they carry (the camera keeps mainCamStat).
-    stage_target = zone_to_world(STAGE_ORIGIN, [0, 1.0, 1.5])
-    stage_cam = zone_to_world(STAGE_ORIGIN, [0, 3.4, 13.5])
+    stage_target = zone_to_world(STAGE_ORIGIN, [0, 1.5, -1.0])
+    stage_cam = zone_to_world(STAGE_ORIGIN, [0, 2.7, 10.5])
     pre_stage_cam = zone_to_world(STAGE_ORIGIN, [0, 9.0, 20.0])
     stage = holder_for(stage_cam, look_euler(stage_cam, stage_target), main_cam)
     pre_stage = holder_for(pre_stage_cam, look_euler(pre_stage_cam, stage_target), main_cam)
