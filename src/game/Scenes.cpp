@@ -6,6 +6,7 @@
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
 #include "ads/LongAdController.h"
+#include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
@@ -119,7 +120,8 @@ void BuildGame(engine::Runtime& rt) {
   gm->data = data;
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
-  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
+                 [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/Localization.h"
+#include "game/FigurePreview.h"
 #include "game/GameManager.h"
 #include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
@@ -66,6 +67,8 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (IsFigurePreviewName(name)) {
+      ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);
@@ -84,7 +87,7 @@ class PreviewRunner : public engine::Component {
 bool IsPreviewName(std::string_view name) {
   for (std::string_view n : kNames)
     if (n == name) return true;
-  return false;
+  return IsFigurePreviewName(name);
 }
 
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds) {
