@@ -7,6 +7,7 @@
 #include "catalogue/StageMap.h"
 #include "engine/Content.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "engine/Log.h"
 #include "services/GameSettings.h"
 
@@ -88,6 +89,23 @@ std::shared_ptr<engine::Material> GameConfig::EnumToMaterial(EmotionType t) cons
 std::shared_ptr<engine::Material> GameConfig::GetMaterialEyeClose(EmotionType t) const {
   Item* i = LoadedItem(GetEmotionData(t));
   return i ? i->mateClose : nullptr;
+}
+
+std::shared_ptr<engine::Sprite> GameConfig::CategoryIcon(ItemType category) const {
+  switch (category) {
+    case ItemType::Hat: return hatIcon;
+    case ItemType::Skirt: return skirtIcon;
+    case ItemType::Shirt: return shirtIcon;
+    case ItemType::Shoe: return shoeIcon;
+    case ItemType::Emotion: return emoIcon;
+    case ItemType::Hair: return hairIcon;
+    case ItemType::FullDress: return dressIcon;
+    case ItemType::Glass: return glassIcon;
+    case ItemType::Bag: return bagIcon;
+    case ItemType::Wing: return wingIcon;
+    case ItemType::Neck: return neckIcon;
+  }
+  return nullptr;
 }
 
 // ---- stage maps -------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class GameSettings;
 }
 namespace engine {
 class Material;
+struct Sprite;
 }
 class Item;
 
@@ -29,6 +30,12 @@ class GameConfig : public engine::Component, public CatalogueSlots {
   std::vector<std::shared_ptr<engine::Material>> listFaceMat;
   // A wearable hair template always present, used for Hair2.
   engine::Handle<Item> hair2Sample;
+  // The instant verdict's pictures: one per category, and the PERFECT and GOOD backgrounds.
+  std::shared_ptr<engine::Sprite> hatIcon, hairIcon, dressIcon, shirtIcon, neckIcon, skirtIcon, glassIcon,
+      wingIcon, bagIcon, shoeIcon, emoIcon;
+  std::shared_ptr<engine::Sprite> perBg, nbBg;
+  // Scene-set body materials that no logic reads.
+  std::shared_ptr<engine::Material> baseTop, baseBot;
 
   std::string classroomRef = "maps/classroom", beachRef = "maps/beach", dreaWorlRef = "maps/dreamworld",
               cityRef = "maps/city", noelRef = "maps/noel";
@@ -49,6 +56,9 @@ class GameConfig : public engine::Component, public CatalogueSlots {
   const BagData* GetBagData(BagType t) const { return Find(scriptableBag, t); }
   const NeckData* GetNeckData(NeckType t) const { return Find(scriptableNeck, t); }
   const GlassData* GetGlassData(GlassType t) const { return Find(scriptableGlass, t); }
+
+  // The verdict picture of a category; null when the scene set none.
+  std::shared_ptr<engine::Sprite> CategoryIcon(ItemType category) const;
 
   // A new copy of the loaded wearable template, owned by the caller; null for None or when the
   // template is not loaded. Hair2 is always copied from hair2Sample.

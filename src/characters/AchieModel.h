@@ -10,6 +10,8 @@ struct StyleData;
 
 class AchieModel : public Character {
  public:
+  static constexpr float kAnimDelay = 0.5f;
+
   std::shared_ptr<engine::Material> hairMaterial;
   engine::Handle<engine::MeshRenderer> currentHair;
   engine::Handle<Item> hairItem;
@@ -28,5 +30,14 @@ class AchieModel : public Character {
   void OnRemap(const engine::Remap& remap) override;
 
  private:
-  engine::TaskHandle pendingAnim_;
+  void PlayLater(std::string state);
+  engine::Task ie_PlayLater(std::string state);
+  // The one pending delayed animation; a copy of the figure starts without one.
+  struct Pending {
+    engine::TaskHandle task;
+    Pending() = default;
+    Pending(const Pending&) {}
+    Pending& operator=(const Pending&) { return *this; }
+  };
+  Pending pendingAnim_;
 };

@@ -9,17 +9,20 @@
 // after 5 s of real time gives up, logs, and leaves the category as it was.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ItemTypes.h"
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/ui/UiCommon.h"
 #include "engine/Handle.h"
 #include "engine/Task.h"
 
 namespace engine {
+class Runtime;
 class SceneObject;
 class Animator;
 class Material;
@@ -27,6 +30,8 @@ class MeshRenderer;
 class Transform;
 }  // namespace engine
 class Item;
+class GameConfig;
+struct StyleData;
 
 class Character : public engine::Component {
  public:
@@ -104,11 +109,59 @@ class Character : public engine::Component {
   // neck, bag.
   void WearNothing();
 
+  // The game scene's configuration, found once per runtime and remembered; null when there is none.
+  static GameConfig* Config(engine::Runtime& runtime);
+  // listSkinMat[colorCode]; a code outside the list is logged and reads as 0 (null for an empty list).
+  static std::shared_ptr<engine::Material> SkinMaterial(const GameConfig& config, int colorCode);
+  // Bare legs show the player's skin colour on every figure. The player figure tells the figures of
+  // its runtime where to read its colour code (its currentColorCode); until then, and once it is gone,
+  // the code is 0. A hook rather than a call into the player, so the base figure never needs it.
+  static void SetPlayerColorCode(engine::Runtime& runtime, std::function<int()> code);
+  static int PlayerColorCode(engine::Runtime& runtime);
+
   std::string TypeName() const override { return "Character"; }
 
  protected:
+  // Derived figures that override these call them first: Awake takes the open-eye face, OnEnable
+  // (re)starts the blink.
   void Awake() override;
+  void OnEnable() override;
   void OnRemap(const engine::Remap& remap) override;
 
+  // Starts a wear task on this figure and remembers it, so that CancelPendingWear stops it.
+  engine::TaskHandle StartWearTask(engine::Task task);
+  // The wait of every wear task: loads the hair entry of `type`, waits for both its templates (at most
+  // kWearWaitSeconds of real time), then calls `wear` on this figure, unless the figure is gone or a
+  // newer preset or a reset came in the meantime.
+  engine::Task ie_WearWhenLoaded(HairType type, std::function<void(Character&)> wear);
+  // The preset steps the display figure and the player share. Cancels the older wear tasks, then
+  // starts one task per category the preset sets. `shoeForNone` starts the shoe task for None too;
+  // `tintedHair` makes the hair-with-colour task. Returns false (nothing worn) for a missing preset or
+  // a Title.
+  bool StartPreset(const StyleData* data, bool shoeForNone,
+                   const std::function<engine::Task(HairType, engine::Color)>& tintedHair);
+  // Hair tinted on a shared hair material (the display figure's and the player's): wears the hair and
+  // fills the three fields the wearer keeps for it.
+  void WearTintedHair(HairType type, const engine::Color& colour, std::shared_ptr<engine::Material>& hairMaterial,
+                      engine::Handle<engine::MeshRenderer>& currentHair, engine::Handle<Item>& hairItem);
+
   int presetGeneration_ = 0;
+
+ private:
+  // Task handles belong to the figure that started them; a copy starts with none.
+  struct OwnTasks {
+    std::vector<engine::TaskHandle> list;
+    OwnTasks() = default;
+    OwnTasks(const OwnTasks&) {}
+    OwnTasks& operator=(const OwnTasks&) { return *this; }
+  };
+  void Place(engine::SceneObject& instance, engine::SceneObject& holder) const;
+  void RestartInStep(Item* garment);
+  void ForgetDestroyedGarments();
+  void PaintSlot(size_t slot, const std::shared_ptr<engine::Material>& material);
+  std::shared_ptr<engine::Material> BareSkin() const;
+  engine::Task ie_Blink();
+
+  OwnTasks wearTasks_;
+  OwnTasks blink_;
 };

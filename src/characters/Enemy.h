@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "characters/Character.h"
 #include "core/Enums.h"
@@ -21,6 +22,9 @@ class Enemy : public Character {
   static constexpr float kWearSeconds = 2.f;
   static constexpr float kReachShelf = 0.4f;
   static constexpr float kReachWander = 0.3f;
+  // A shelf not reached within this many seconds of walking (blocked, or its ring off the walkable
+  // floor) is given up for another, so no opponent stands still for the rest of the level.
+  static constexpr float kShelfWalkSeconds = 20.f;
 
   engine::Handle<engine::NavMeshAgent> agent;
   EnemyState curState = EnemyState::Idle;
@@ -61,4 +65,20 @@ class Enemy : public Character {
   void Update() override;
   void LateUpdate() override;
   void OnRemap(const engine::Remap& remap) override;
+
+ private:
+  using ShelfLine = std::vector<engine::Handle<Shelf>>;
+  // The line of a drawn category (0 skirts ... 10 glasses); hats and necks draw one of their lines.
+  const ShelfLine* DrawLine(int category);
+  // A uniformly drawn shelf of `line` among those in play this level; null when there is none.
+  Shelf* DrawShelf(const ShelfLine& line);
+  // Wears the item of a drawn shelf of `line`; false when the line offers nothing.
+  bool WearFrom(const ShelfLine& line);
+  // initPos + right x [rightMin, rightMax] + forward x [forwardMin, forwardMax], drawn in that order.
+  engine::Vector3 AroundEntrance(float rightMin, float rightMax, float forwardMin, float forwardMax);
+  void SetDestination(const engine::Vector3& target);
+  float AnimationSpeed() const;
+
+  float shelfWalkTime_ = 0;
+  bool warnedNoShelf_ = false;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "characters/Character.h"
+#include "core/Enums.h"
 #include "engine/Math.h"
 #include "engine/Tween.h"
 
@@ -22,6 +23,12 @@ class Text;
 }  // namespace engine
 struct StyleData;
 class Shelf;
+class GameConfig;
+class DataManager;
+class LevelCalls;
+namespace Vemko::Ads {
+class AdsService;
+}
 
 class PlayerController : public Character {
  public:
@@ -56,6 +63,9 @@ class PlayerController : public Character {
   bool isPerforming = false;
   engine::Tween rateUpTween, rateFadeTween;
   int currentColorCode = 0;
+  // The configuration and the save record; the scene sets them, else they are looked up on first use.
+  engine::Handle<GameConfig> config;
+  engine::Handle<DataManager> data;
 
   void ResetPlayer();
   void SetupPreset();
@@ -99,6 +109,26 @@ class PlayerController : public Character {
 
  private:
   void ControlMove();
+  GameConfig* Config();
+  DataManager* Data();
+  LevelCalls& Calls();
+  // Wears the item, gives the verdict and refreshes the rings of its category.
+  void TakeItem(Item& item);
+  // The reward of an ad item; `item` is null when the shelf's copy went meanwhile.
+  void OnAdItemRewarded(Item* item, int itemId, ItemType category);
+  // `code` when it indexes a list of `count` colours, else 0 (logged): stored codes may be stale.
+  int CheckedColour(int code, size_t count, const char* what) const;
+  std::shared_ptr<engine::Material> SkinMaterial(int code, const char* what);
+  std::shared_ptr<engine::Material> FaceMaterial(int code, const char* what);
+  void ShowJoystick(bool show);
+  // The salon entry both salons share; false when the countdown is too close to its end.
+  bool EnterSalon(engine::Transform& mover, const engine::Transform& seat, const engine::Vector3& target,
+                  CanvasID screen);
+  // Moves the figure with its agent off, so the agent joins again from there.
+  void PlaceAt(const engine::Vector3& position, bool uprightMover);
+
   static inline engine::Handle<PlayerController> instance_;
   int notAvailableListener_ = -1;
+  Vemko::Ads::AdsService* listenedAds_ = nullptr;
+  bool duplicate_ = false;  // woke up while another player existed; destroyed at the end of the frame
 };

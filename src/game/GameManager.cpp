@@ -33,6 +33,7 @@ engine::Task GameManager::ie_Start() {
 
 void GameManager::LoadLevel() {
   engine::Log::Info("GameManager:LoadLevel");
+  if (FeelingManager* f = FeelingManager::ins()) f->PlayBackgroundSound(f->bgSound, true);
   if (UIManager* ui = UIManager::ins()) ui->OpenCanvas(CanvasID::CanvasLoading);
   // Leaving the app is recorded only from the first lobby on, so nothing the first-loading scene
   // holds can overwrite the stored record.
@@ -41,6 +42,7 @@ void GameManager::LoadLevel() {
 
 void GameManager::ReloadLevel() {
   engine::Log::Info("GameManager:ReloadLevel");
+  if (FeelingManager* f = FeelingManager::ins(); f && (!isMusicOn || isMusicOn())) f->PlayBackgroundSound(f->bgSound, true);
   // The level's item templates go; the shelves are filled again by the map at the next set-up.
   if (GameLiveData* live = GameLiveData::ins()) live->Release();
 }

@@ -3,6 +3,8 @@
 // takes the catalogues over, loads or creates the save record and opens the first lobby.
 #pragma once
 
+#include <functional>
+
 #include "core/SingletonComponent.h"
 #include "engine/Task.h"
 
@@ -13,6 +15,8 @@ class GameManager : public SingletonComponent<GameManager> {
  public:
   engine::Handle<GameConfig> config;
   engine::Handle<DataManager> data;
+  // The settings screen's music switch. Unset reads as on; the game scene points it at the switch.
+  std::function<bool()> isMusicOn;
 
   // Opens the first lobby after start-up.
   void LoadLevel();

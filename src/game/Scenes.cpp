@@ -109,6 +109,7 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
   };
   engine::Handle<CanvasSetting> switches(setting);
   feeling.isSoundOn = [switches] { return !switches || switches->isSound; };
+  gm.isMusicOn = [switches] { return !switches || switches->isMusic; };
 }
 
 void BuildGame(engine::Runtime& rt) {

@@ -55,4 +55,11 @@ class CameraController : public SingletonComponent<CameraController> {
  protected:
   void Update() override;
   void OnRemap(const engine::Remap& remap) override;
+
+ private:
+  // The holder and camera transforms with their running moves stopped; false (logged) when either
+  // is missing.
+  bool Rig(engine::Transform*& holder, engine::Transform*& camera, const char* operation);
+  void ClearJoystick();
+  void GlideCamera(engine::Transform& camera, const CameraPos& to);
 };

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace engine {
 class Runtime;
+class Component;
 }
 class Item;
 
@@ -21,6 +23,14 @@ class LevelCalls {
   std::function<void(Item&)> instantJudge;    // the player's verdict on a worn item
   std::function<void(int)> showGold;          // the gameplay screen's gold text
   std::function<void()> hideGameplay;         // hide the gameplay overlay keeping its level state
+  // The rating screen during the runway walks.
+  std::function<void(bool)> showRateTable;    // the star vote panel
+  std::function<void()> rateSetup;            // reset for a new vote (Setup)
+  std::function<void(engine::Component&)> startPhotoFlash;  // flash task on this walker, kept as the running one
+  std::function<void()> stopPhotoFlash;       // stop the running flash task, if any
+  std::function<void()> hideWhitePanel;       // the full-screen flash
+  std::function<std::string()> chosenAnim;    // the picked pose; empty when none
+  std::function<void()> lockAnimChoices;      // the pose can no longer change
 
   float Countdown() const { return countdown ? countdown() : 0.f; }
   bool RateSkipClickable() const { return rateSkipClickable && rateSkipClickable(); }
@@ -29,4 +39,11 @@ class LevelCalls {
   void InstantJudge(Item& item) const { if (instantJudge) instantJudge(item); }
   void ShowGold(int gold) const { if (showGold) showGold(gold); }
   void HideGameplay() const { if (hideGameplay) hideGameplay(); }
+  void ShowRateTable(bool show) const { if (showRateTable) showRateTable(show); }
+  void RateSetup() const { if (rateSetup) rateSetup(); }
+  void StartPhotoFlash(engine::Component& walker) const { if (startPhotoFlash) startPhotoFlash(walker); }
+  void StopPhotoFlash() const { if (stopPhotoFlash) stopPhotoFlash(); }
+  void HideWhitePanel() const { if (hideWhitePanel) hideWhitePanel(); }
+  std::string ChosenAnim() const { return chosenAnim ? chosenAnim() : std::string(); }
+  void LockAnimChoices() const { if (lockAnimChoices) lockAnimChoices(); }
 };

@@ -19,6 +19,11 @@ class BackgroundItem : public engine::Component {
 
  protected:
   void Start() override;
+
+ private:
+  // Once, when the item starts or is first moved, whichever comes first.
+  void RecordOrigin();
+  bool originRecorded_ = false;
 };
 
 class BgItem_Cloud : public BackgroundItem {

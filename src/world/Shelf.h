@@ -64,4 +64,8 @@ class Shelf : public engine::Component {
   void OnTriggerStay(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
   void OnRemap(const engine::Remap& remap) override;
+
+ private:
+  void SetTriggersEnabled(bool enabled);
+  bool outOfPlay_ = false;
 };

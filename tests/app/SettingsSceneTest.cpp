@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "characters/FeelingManager.h"
+#include "engine/Audio.h"
 #include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "game/GameManager.h"
 #include "game/Scenes.h"
 #include "platform/ServiceClock.h"
 #include "screens/framework/UIManager.h"
@@ -41,6 +43,36 @@ TEST(SettingsInTheGame, TheSoundSwitchGatesTheFeelingManagersSounds) {
   EXPECT_FALSE(feeling->isSoundOn());
   setting->OnClickSound();
   EXPECT_TRUE(feeling->isSoundOn());
+}
+
+// The level starts the music; a reload restarts it only while the music switch is on.
+TEST(SettingsInTheGame, AReloadRestartsTheMusicOnlyWhileTheMusicSwitchIsOn) {
+  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
+  engine::TestLogSink log;
+  engine::Runtime rt{1};
+  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
+  rt.application.contentPath = RUNWAY_CONTENT_DIR;
+  rt.content().SetWaitForWorkers(true);
+  game::RegisterScenes(rt);
+  rt.LoadScene(game::kFirstLoadingScene);
+  for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i) rt.Frame(kStep);
+  GameManager* gm = GameManager::ins();
+  ASSERT_TRUE(gm && gm->started());
+  FeelingManager* feeling = FeelingManager::ins();
+  CanvasSetting* setting = UIManager::ins()->Screen<CanvasSetting>(CanvasID::CanvasSetting);
+  ASSERT_TRUE(feeling && setting && setting->isMusic);
+  EXPECT_TRUE(feeling->BackgroundSound->isPlaying());
+
+  setting->OnClickMusic();
+  ASSERT_FALSE(setting->isMusic);
+  EXPECT_FALSE(feeling->BackgroundSound->isPlaying());
+  gm->ReloadLevel();
+  EXPECT_FALSE(feeling->BackgroundSound->isPlaying());
+
+  setting->OnClickMusic();
+  feeling->StopBgMusic();
+  gm->ReloadLevel();
+  EXPECT_TRUE(feeling->BackgroundSound->isPlaying());
 }
 
 }  // namespace

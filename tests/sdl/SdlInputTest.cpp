@@ -35,6 +35,7 @@ std::string Describe(const PlatformEvent& e) {
     case T::PointerMove: return at("move");
     case T::PointerUp: return at("up");
     case T::KeyDown: return "key " + std::to_string(e.key);
+    case T::KeyUp: return "key up " + std::to_string(e.key);
     case T::TextInput: return "text " + e.text;
   }
   return "?";
@@ -65,11 +66,17 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
   e.tfinger.y = y;
   return e;
 }
-SDL_Event Key(SDL_Keycode k, bool repeat = false) {
+SDL_Event Key(SDL_Keycode k, bool repeat = false, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = k;
+  e.key.keysym.scancode = scan;
   e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+SDL_Event KeyUp(SDL_Keycode k, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN) {
+  SDL_Event e = Key(k, false, scan);
+  e.type = SDL_KEYUP;
   return e;
 }
 SDL_Event Window(Uint8 what) {
@@ -160,7 +167,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"pause", "resume", "pause"}},
         InputCase{
             "ClosingTheWindowQuits", {Window(SDL_WINDOWEVENT_CLOSE), Plain(SDL_QUIT)}, {"quit", "quit"}},
-        InputCase{"TheWindowsOwnKeysSendNothing", {Key(SDLK_F3), Key(SDLK_F3)}, {}}),
+        InputCase{"TheWindowsOwnKeysSendNothing", {Key(SDLK_F3), Key(SDLK_F3), KeyUp(SDLK_F3)}, {}},
+        // 257-260: left, right, up, down.
+        InputCase{"ArrowsArePressedOnceAndLetGo",
+                  {Key(SDLK_LEFT), Key(SDLK_LEFT, true), Key(SDLK_UP), KeyUp(SDLK_LEFT), Key(SDLK_RIGHT),
+                   Key(SDLK_DOWN), KeyUp(SDLK_UP)},
+                  {"key 257", "key 259", "key up 257", "key 258", "key 260", "key up 259"}},
+        // On a French layout the key in W's place types Z; it still steers forward.
+        InputCase{"WasdGoByTheirPlaceOnTheKeyboard",
+                  {Key(SDLK_z, false, SDL_SCANCODE_W), Key(SDLK_q, false, SDL_SCANCODE_A),
+                   Key(SDLK_s, true, SDL_SCANCODE_S), Key(SDLK_d, false, SDL_SCANCODE_D),
+                   KeyUp(SDLK_z, SDL_SCANCODE_W), Key(SDLK_w, false, SDL_SCANCODE_Z)},
+                  {"key 119", "key 97", "key 100", "key up 119"}},
+        InputCase{"EveryKeyPressedIsLetGoToo",
+                  {KeyUp(SDLK_ESCAPE), KeyUp(SDLK_BACKSPACE), KeyUp(SDLK_RETURN), KeyUp(SDLK_a)},
+                  {"key up 27", "key up 8", "key up 13"}}),
     [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 class SdlWindowKeys : public sdltest::WindowTest {

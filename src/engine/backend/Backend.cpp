@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/Keyboard.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/backend/QuitSignals.h"
@@ -21,9 +22,20 @@ void AttachBackend(Runtime& runtime, Backend& backend, std::function<void(const 
     backend.PollEvents(*events);
     for (const PlatformEvent& e : *events) {
       switch (e.type) {
-        case PlatformEvent::Type::Pause: runtime.SendApplicationPause(true); break;
+        case PlatformEvent::Type::Pause:
+          runtime.Extension<Keyboard>().ReleaseAll();
+          runtime.SendApplicationPause(true);
+          break;
         case PlatformEvent::Type::Resume: runtime.SendApplicationPause(false); break;
         case PlatformEvent::Type::Quit: runtime.application.Quit(); break;
+        case PlatformEvent::Type::KeyDown:
+        case PlatformEvent::Type::KeyUp:
+          if (e.type == PlatformEvent::Type::KeyDown)
+            runtime.Extension<Keyboard>().Press(e.key);
+          else
+            runtime.Extension<Keyboard>().Release(e.key);
+          if (onEvent) onEvent(e);
+          break;
         default:
           if (onEvent) onEvent(e);
           break;

@@ -172,6 +172,10 @@ void PaintIcon(Icon icon, ShapePainter& p) {
       p.Polygon({{15, 10.5f}, {22, 6.5f}, {22, 17.5f}, {15, 13.5f}}, w);
       p.Polygon({{7, 9}, {7, 15}, {12, 12}}, w, Mode::Cut);
       break;
+    case Icon::Flash:
+      // A lightning bolt: the flash of the runway cameras.
+      p.Polygon({{14.5f, 2}, {5.5f, 13.5f}, {11.2f, 13.5f}, {9, 22}, {18.5f, 10}, {12.6f, 10}}, w);
+      break;
     case Icon::Count: break;
   }
 }
@@ -222,6 +226,13 @@ SkinPicture PaintSkin(Skin skin) {
       p.Circle({40, 43}, 33, {0, 0, 0, 0.18f});
       p.Circle({40, 40}, 33, kWhite);
       return {p.ToTexture("ui-knob"), {0, 0, 0, 0}};
+    }
+    case Skin::Ring: {
+      // Drawn over the store: the pad lets the floor show through, the rim marks its edge.
+      ShapePainter p(128);
+      p.Circle({64, 64}, 61, {1, 1, 1, 0.22f});
+      p.Ring({64, 64}, 58, 6, kWhite);
+      return {p.ToTexture("ui-ring"), {0, 0, 0, 0}};
     }
     case Skin::Primary: return PaintButton("ui-primary", c.primary, c.primaryLip, false);
     case Skin::PrimaryPressed: return PaintButton("ui-primary-pressed", c.primary, c.primaryLip, true);
@@ -324,7 +335,7 @@ const Palette& Colors() { return kPalette; }
 const char* IconName(Icon icon) {
   static constexpr std::array<const char*, Index(Icon::Count)> kNames = {
       "close",   "back", "settings", "sound-on", "sound-off", "music", "vibration", "language",
-      "privacy", "coin", "star",     "no-wifi",  "video",     "check", "arrow"};
+      "privacy", "coin", "star",     "no-wifi",  "video",     "check", "arrow", "flash"};
   return icon < Icon::Count ? kNames[Index(icon)] : "none";
 }
 

@@ -104,6 +104,7 @@ enum class Icon {
   Video,
   Check,
   Arrow,
+  Flash,
   Count
 };
 const char* IconName(Icon icon);
@@ -120,6 +121,7 @@ enum class Skin {
   SecondaryPressed,
   Pill,
   Knob,
+  Ring,  // a see-through round pad with a rim, white for tinting (the move joystick's background)
   Count
 };
 // Nine-sliced faces with their borders set; coloured from the palette (Row and Pill are white for tinting).

@@ -134,7 +134,7 @@ CanvasSetting* BuildCanvasSetting(engine::Runtime& rt, const SettingStart& start
        &screen->musicToggle, &screen->musicOffBg, &screen->musicCircle},
       {"Sound", style::Icon::SoundOn, "ui_sound", start.sound, &CanvasSetting::OnClickSound,
        &screen->soundToggle, &screen->soundOffBg, &screen->soundCircle},
-      {"Light", style::Icon::Star, "ui_flash_light", start.light, &CanvasSetting::OnClickFlashLigh,
+      {"Light", style::Icon::Flash, "ui_flash_light", start.light, &CanvasSetting::OnClickFlashLigh,
        &screen->lightToggle, &screen->lightOffBg, &screen->lightCircle},
   }};
   float y = 292;

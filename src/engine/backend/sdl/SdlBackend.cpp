@@ -19,6 +19,32 @@
 namespace engine {
 namespace {
 
+// The platform key code of an SDL key, 0 for keys the game does not read. Letters go by their place
+// on the keyboard so WASD steer on every layout.
+int KeyCode(SDL_Keycode sym, SDL_Scancode scan) {
+  switch (sym) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return keycodes::Back;
+    case SDLK_BACKSPACE: return keycodes::Backspace;
+    case SDLK_TAB: return keycodes::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return keycodes::Return;
+    case SDLK_DELETE: return keycodes::Delete;
+    case SDLK_LEFT: return keycodes::Left;
+    case SDLK_RIGHT: return keycodes::Right;
+    case SDLK_UP: return keycodes::Up;
+    case SDLK_DOWN: return keycodes::Down;
+    default: break;
+  }
+  switch (scan) {
+    case SDL_SCANCODE_W: return keycodes::W;
+    case SDL_SCANCODE_A: return keycodes::A;
+    case SDL_SCANCODE_S: return keycodes::S;
+    case SDL_SCANCODE_D: return keycodes::D;
+    default: return 0;
+  }
+}
+
 bool CreateContext(SDL_Window*& window, SDL_GLContext& context, const SdlBackendDesc& desc, bool es,
                    std::string& why) {
   SDL_GL_ResetAttributes();
@@ -201,9 +227,9 @@ void SdlBackend::PollEvents(std::vector<PlatformEvent>& out) {
     e.type = type;
     out.push_back(e);
   };
-  auto key = [&](int code) {
+  auto key = [&](T type, int code) {
     PlatformEvent e;
-    e.type = T::KeyDown;
+    e.type = type;
     e.key = code;
     out.push_back(e);
   };
@@ -260,24 +286,23 @@ void SdlBackend::PollEvents(std::vector<PlatformEvent>& out) {
       case SDL_KEYDOWN: {
         SDL_Keycode k = ev.key.keysym.sym;
         bool repeat = ev.key.repeat != 0;
-        if ((k == SDLK_ESCAPE || k == SDLK_AC_BACK) && !repeat)
-          key(keycodes::Back);
-        else if (k == SDLK_BACKSPACE)
-          key(keycodes::Backspace);
-        else if (k == SDLK_TAB)
-          key(keycodes::Tab);
-        else if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
-          key(keycodes::Return);
-        else if (k == SDLK_DELETE)
-          key(keycodes::Delete);
-        else if (k == SDLK_F11 && !repeat)
+        if (int code = KeyCode(ev.key.keysym.sym, ev.key.keysym.scancode); code != 0) {
+          // Back and the steering keys once per press; the editing keys repeat while held.
+          bool editing = code == keycodes::Backspace || code == keycodes::Tab || code == keycodes::Return ||
+                         code == keycodes::Delete;
+          if (!repeat || editing) key(T::KeyDown, code);
+        } else if (k == SDLK_F11 && !repeat) {
           SetFullscreen(!fullscreen_);
-        else if (k == SDLK_F12 && !repeat)
+        } else if (k == SDLK_F12 && !repeat) {
           shotPending_ = true;
-        else if (k == SDLK_F3 && !repeat)
+        } else if (k == SDLK_F3 && !repeat) {
           overlay_ = !overlay_;
+        }
         break;
       }
+      case SDL_KEYUP:
+        if (int code = KeyCode(ev.key.keysym.sym, ev.key.keysym.scancode); code != 0) key(T::KeyUp, code);
+        break;
       case SDL_TEXTINPUT: {
         PlatformEvent e;
         e.type = T::TextInput;

@@ -5,7 +5,10 @@
 //   mouse (left button) and touch     PointerDown / PointerMove / PointerUp in window pixels, origin
 //                                     top left; the mouse is pointer 0, fingers 1, 2, ...
 //   Escape, a phone's back button     KeyDown keycodes::Back (once per press, not on key repeat)
-//   Backspace, Tab, Return, Delete    KeyDown with their codes; typed text becomes TextInput
+//   Backspace, Tab, Return, Delete    KeyDown with their codes (repeating while held); typed text
+//                                     becomes TextInput
+//   the arrows, W A S D (by position) KeyDown once per press
+//   every key above                   KeyUp when let go
 //   focus lost or minimised           Pause (once), and Resume when the window is back
 //   the window closed                 Quit
 // and keeps these for itself: F11 toggles fullscreen, F12 saves a screenshot into the data folder
