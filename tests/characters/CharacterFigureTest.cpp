@@ -5,7 +5,10 @@
 
 #include "catalogue/ItemTemplates.h"
 #include "catalogue/TemplateDesigns.h"
+#include "characters/AchieModel.h"
 #include "characters/CharacterFigure.h"
+#include "characters/Enemy.h"
+#include "characters/PlayerController.h"
 #include "core/ItemTypes.h"
 #include "engine/Animation.h"
 #include "engine/AnimationStandard.h"
@@ -255,6 +258,63 @@ TEST_F(FigureBody, WornTemplatesFitAroundTheBody) {
   Bounds s = boundsOf(skirt), hips = p.skinMeshes[0]->bounds();
   EXPECT_GE(s.extents.x, hips.extents.x * 0.95f);
   EXPECT_LT(s.min().y, hips.min().y + 0.1f) << "the skirt reaches down past the hips";
+}
+
+}  // namespace
+
+namespace {
+
+// Every field a figure's code reads is set by the builder, for each kind of figure.
+struct FigureCharacters : FigureBody {
+  static void ExpectCharacterFilled(const Character& c, const char* kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_TRUE(c.anim);
+    EXPECT_TRUE(c.leftFoot && c.rightFoot);
+    for (const auto* h : {&c.hatHolder, &c.shirtHolder, &c.skirtHolder, &c.hairHolder, &c.neckHolder,
+                          &c.wingHolder, &c.glassHolder, &c.bagHolder, &c.advancedShirt, &c.advancedDress,
+                          &c.advancedSkirt, &c.advancedShoe, &c.advancedScarf})
+      EXPECT_TRUE(*h);
+    for (const auto* m : {&c.headMesh, &c.bodyTopMesh, &c.rightArmUpMesh, &c.rightArmDownMesh, &c.leftArmUpMesh,
+                          &c.leftArmDownMesh, &c.leftLegUpMesh, &c.leftLegDownMesh, &c.rightLegUpMesh,
+                          &c.rightLegDownMesh})
+      EXPECT_TRUE(*m);
+    EXPECT_TRUE(c.eyeMatCurrent) << "awake with the head's material as the open eyes";
+  }
+};
+
+TEST_F(FigureCharacters, PlayerOpponentAndDisplayModelWakeWithEveryFieldSet) {
+  auto* player = AttachCharacter<PlayerController>(Build(FigureKind::Player));
+  auto* rival = AttachCharacter<Enemy>(Build(FigureKind::Opponent));
+  auto* display = AttachCharacter<AchieModel>(Build(FigureKind::Display));
+  ASSERT_TRUE(player && rival && display);
+  ExpectCharacterFilled(*player, "player");
+  ExpectCharacterFilled(*rival, "opponent");
+  ExpectCharacterFilled(*display, "display");
+
+  EXPECT_EQ(player->listSkinMesh.size(), static_cast<size_t>(kSkinLayerCount));
+  EXPECT_EQ(display->listSkinMesh.size(), static_cast<size_t>(kSkinLayerCount));
+  EXPECT_TRUE(rival->listSkinMesh.empty()) << "opponents have no skin layer";
+
+  EXPECT_TRUE(player->agent && player->model && player->skinHeadMesh && player->hairMaterial);
+  EXPECT_EQ(player->trans.get(), player->gameObject()) << "the joystick moves the player's own object";
+  EXPECT_TRUE(player->backupCircle && player->mainCircle && player->rateGroup && player->rateicon &&
+              player->rateBg && player->rateTxt && player->titTxt && player->rateRot && player->textHolder &&
+              player->effectTopHold && player->effectBackHold);
+  EXPECT_TRUE(rival->agent && rival->model && rival->nameTxt && rival->titTxt && rival->textHolder);
+  EXPECT_TRUE(display->hairMaterial);
+  EXPECT_EQ(PlayerController::ins(), player);
+}
+
+// The skin colour reaches every skin mesh of the player and the head's skin, and nothing else.
+TEST_F(FigureCharacters, ChangingThePlayersColourPaintsTheWholeSkinLayer) {
+  auto* player = AttachCharacter<PlayerController>(Build(FigureKind::Player));
+  auto dark = std::make_shared<Material>("Standard", "dark");
+  auto darkFace = std::make_shared<Material>("Standard", "dark face");
+  player->ChangePlayerColor(dark, darkFace);
+  for (size_t i = 0; i < player->listSkinMesh.size(); ++i)
+    EXPECT_EQ(player->listSkinMesh[i]->sharedMaterial(), dark) << "skin layer entry " << i;
+  EXPECT_EQ(player->skinHeadMesh->sharedMaterial(), darkFace);
+  EXPECT_NE(player->headMesh->sharedMaterial(), dark) << "the face keeps its emotion";
 }
 
 }  // namespace
