@@ -27,7 +27,7 @@ void SetMeshActive(const engine::Handle<engine::MeshRenderer>& mesh, bool active
 // Draws one preset and starts its wear on the manager: the manager's object stays active while an
 // opponent's may be switched off between levels.
 template <class Type>
-void StartPreset(EnemyManager& manager, Enemy& enemy, const std::vector<Type>& presets) {
+void StartIdentityPreset(EnemyManager& manager, Enemy& enemy, const std::vector<Type>& presets) {
   if (presets.empty()) return;
   Type type = presets[static_cast<size_t>(enemy.runtime().random.Range(0, static_cast<int>(presets.size())))];
   if (manager.gameObject()->activeInHierarchy()) manager.StartTask(enemy.ie_WearPreset(type));
@@ -59,11 +59,11 @@ void Enemy::SetupIdentity() {
   // The starting outfits are the manager's; a figure without one keeps what it wears.
   EnemyManager* manager = EnemyManager::ins();
   if (!manager) return;
-  StartPreset(*manager, *this, manager->presetEmo);
-  StartPreset(*manager, *this, manager->presetShirt);
-  StartPreset(*manager, *this, manager->presetSkirt);
-  StartPreset(*manager, *this, manager->presetShoe);
-  StartPreset(*manager, *this, manager->presetHair);
+  StartIdentityPreset(*manager, *this, manager->presetEmo);
+  StartIdentityPreset(*manager, *this, manager->presetShirt);
+  StartIdentityPreset(*manager, *this, manager->presetSkirt);
+  StartIdentityPreset(*manager, *this, manager->presetShoe);
+  StartIdentityPreset(*manager, *this, manager->presetHair);
 }
 
 void Enemy::Activate() {

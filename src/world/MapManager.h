@@ -68,4 +68,33 @@ class MapManager : public SingletonComponent<MapManager>, public StageMapSlots {
  protected:
   void Update() override;
   void OnRemap(const engine::Remap& remap) override;
+
+ private:
+  engine::Task ie_Setup();
+  template <ItemType C>
+  engine::Task ie_FillLine(ShelfList& line, std::vector<ItemData<C>*> records);
+  // Where a chosen record's references go, each kept once for the release.
+  void Remember(ItemTemplateReference& deco, ItemTemplateReference& item);
+  void ResetSalonDoors();
+  void SwitchToStage();
+  void ShowStageMap();
+  void CullShelves(int group);
+  void UpdateGates();
+
+  std::vector<SkirtData*> FilterSkirt(int count);
+  std::vector<ShoeData*> FilterShoe(int count);
+  std::vector<ShirtData*> FilterShirt(int count);
+  std::vector<HatData*> FilterHeadphone(int count);
+  std::vector<HatData*> FilterMu(int count);
+  std::vector<HatData*> FilterNo(int count);
+  std::vector<HairData*> FilterHair(int count);
+  std::vector<EmotionData*> FilterEmotion(int count);
+  std::vector<DressData*> FilterDress(int count);
+  std::vector<BagData*> FilterBag(int count);
+  std::vector<WingData*> FilterWing(int count);
+  std::vector<GlassData*> FilterGlass(int count);
+  std::vector<NeckData*> FilterNecklace(int count);
+  std::vector<NeckData*> FilterScarf(int count);
+
+  engine::TaskHandle setupTask_;
 };

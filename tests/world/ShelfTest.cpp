@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "characters/PlayerController.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
 #include "world/StoreFixture.h"
 
 using store_test::ShelfParts;
@@ -213,4 +215,20 @@ TEST_F(StoreFixture, CullingHidesTheItemBehindAnOccluderAndShowsItAgainOnceTheVi
   physics.SyncTransforms();
   p.shelf->Culling();
   EXPECT_TRUE(p.hold->activeSelf());
+}
+
+TEST_F(StoreFixture, EnteringTintsThePlayersFillingRingWithTheShelfsColour) {
+  auto* player = rt.CreateObject("PlayerController")->AddComponent<PlayerController>();
+  player->mainCircle = rt.CreateObject("MainCircle")->AddComponent<engine::ui::Image>();
+  ShelfParts high = MakeShelf("High", {0, 0, 0});
+  ShelfParts plain = MakeShelf("Plain", {5, 0, 0});
+  AddRecord<ItemType::Hat>(static_cast<HatType>(1), 11, Currency::FREE, 0, 3, 1);  // scores 3: pink
+  high.shelf->Setup(MakeItem(static_cast<HatType>(1), 11), MakeDeco("h"), Currency::FREE, 0);
+  plain.shelf->Setup(MakeItem(static_cast<HatType>(2), 12), MakeDeco("p"), Currency::FREE, 0);
+  engine::SceneObject* walker = MakeWalker({0, 0, 0});
+  Step();
+  EXPECT_EQ(player->mainCircle->color, Shelf::kPink);
+  walker->transform().SetPosition({5, 0, 0});
+  Step();
+  EXPECT_EQ(player->mainCircle->color, Shelf::kGreen);
 }

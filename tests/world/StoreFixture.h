@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue/GameConfig.h"
+#include "catalogue/GameLiveData.h"
 #include "catalogue/Item.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
@@ -37,10 +38,14 @@ struct StoreFixture : testing::Test {
   GameConfig* config = nullptr;
   DataManager* data = nullptr;
   MapManager* map = nullptr;
+  GameLiveData* live = nullptr;
   std::shared_ptr<engine::Sprite> white = std::make_shared<engine::Sprite>();
   std::shared_ptr<engine::Sprite> pink = std::make_shared<engine::Sprite>();
 
   void SetUp() override {
+    rt.content().SetWaitForWorkers(true);
+    live = rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
+    live->Init();
     engine::SceneObject* game = rt.CreateObject("GameManager");
     config = game->AddComponent<GameConfig>();
     data = game->AddComponent<DataManager>();
@@ -73,6 +78,8 @@ struct StoreFixture : testing::Test {
     for (const auto& theme : EnumEntries<ThemePool>())
       record.mappingList.emplace_back(theme.value, theme.value == ThemePool::Modern ? score : 1);
     record.Init();
+    record.afDeco.key = TemplateKey(C, ToString(type), TemplatePart::Deco);
+    record.afItem.key = TemplateKey(C, ToString(type), TemplatePart::Item);
     auto& list = Catalogue<C>().Records();
     list.push_back(std::move(record));
     return list.back();
@@ -127,6 +134,13 @@ struct StoreFixture : testing::Test {
     o->transform().SetPosition(at);
     o->AddComponent<engine::BoxCollider>(engine::Vector3(0.4f, 1.6f, 0.4f));
     return o;
+  }
+
+  // A line of `n` shelves for the map, side by side.
+  MapManager::ShelfList& Line(MapManager::ShelfList& line, int n, float z = 0) {
+    for (int i = 0; i < n; ++i)
+      line.push_back(MakeShelf("Shelf" + std::to_string(line.size()), {2.f * static_cast<float>(line.size()), 0, z}).shelf);
+    return line;
   }
 
   // One frame of exactly one fixed step.

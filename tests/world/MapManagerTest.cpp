@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "characters/PlayerController.h"
+#include "engine/Log.h"
+#include "engine/render/Camera.h"
+#include "screens/framework/UICanvas.h"
+#include "screens/framework/UIManager.h"
+#include "world/CameraController.h"
+#include "world/LevelCalls.h"
+#include "world/PerformStage.h"
+#include "world/StoreFixture.h"
+#include "world/Wall.h"
+
+using store_test::StoreFixture;
+
+namespace {
+struct MapFixture : StoreFixture {
+  engine::SceneObject* shop = nullptr;
+  engine::SceneObject* stage = nullptr;
+  engine::SceneObject* ceremony = nullptr;
+
+  void SetUp() override {
+    StoreFixture::SetUp();
+    shop = rt.CreateObject("ShopZone");
+    stage = rt.CreateObject("StageZone");
+    ceremony = rt.CreateObject("CeremonyZone");
+    map->shopZone = shop;
+    map->stageZone = stage;
+    map->ceremonyZone = ceremony;
+    map->door = rt.CreateObject("Door", &shop->transform());
+  }
+
+  // Frames of 1/60 s until the set-up ends; false when it is still running after `frames`.
+  bool FinishSetup(int frames = 120) {
+    for (int i = 0; i < frames && map->IsSettingUp(); ++i) rt.Frame(1 / 60.f);
+    return !map->IsSettingUp();
+  }
+  void Seconds(float s) {
+    for (float t = 0; t < s; t += 1 / 60.f) rt.Frame(1 / 60.f);
+  }
+
+  template <ItemType C>
+  TypeEnumOf<C> TypeAt(int index) {
+    return EnumEntries<TypeEnumOf<C>>()[index].value;
+  }
+  template <ItemType C>
+  ItemData<C>& Offer(int index, Currency currency = Currency::COIN, int score = 3) {
+    return AddRecord<C>(TypeAt<C>(index), 700 + index, currency, 50, score);
+  }
+
+  static int HeldCopies(const Shelf& s) { return s.itemHold->transform().childCount(); }
+};
+
+std::set<int> OfferedSkirts(const MapManager::ShelfList& line) {
+  std::set<int> out;
+  for (const auto& s : line)
+    if (s->InPlay()) out.insert(static_cast<int>(s->itemPrefab->skirtType));
+  return out;
+}
+}  // namespace
+
+TEST_F(MapFixture, SetupClosesTheDoorShowsTheShopAndClearsShelvesPastTheChosenRecords) {
+  Line(map->skirtShelfList, 5);
+  Line(map->shoeShelkList, 2, 4);
+  // The last level left other items on the last two skirt shelves.
+  for (int i = 3; i < 5; ++i) {
+    map->skirtShelfList[i]->Setup(MakeItem(TypeAt<ItemType::Skirt>(20 + i), 9), MakeDeco("old"), Currency::COIN, 5);
+    map->skirtShelfList[i]->steppingStone->SetActive(true);
+  }
+  Offer<ItemType::Skirt>(1, Currency::FREE);
+  Offer<ItemType::Skirt>(2);
+  Offer<ItemType::Skirt>(3);
+  Offer<ItemType::Shoe>(1, Currency::FREE);
+  stage->SetActive(true);
+  map->door->transform().SetLocalPosition({0, 3, 0});
+
+  map->Setup();
+  EXPECT_TRUE(shop->activeSelf());
+  EXPECT_FALSE(stage->activeSelf());
+  EXPECT_FALSE(ceremony->activeSelf());
+  EXPECT_EQ(map->door->transform().localPosition(), engine::Vector3(-1.8f, 0, 0));
+  ASSERT_TRUE(FinishSetup());
+  rt.Frame(1 / 60.f);
+
+  const std::set<int> want{static_cast<int>(TypeAt<ItemType::Skirt>(1)), static_cast<int>(TypeAt<ItemType::Skirt>(2)),
+                           static_cast<int>(TypeAt<ItemType::Skirt>(3))};
+  EXPECT_EQ(OfferedSkirts(map->skirtShelfList), want);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(HeldCopies(*map->skirtShelfList[i]), 1) << i;
+  for (int i = 3; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    Shelf& s = *map->skirtShelfList[i];
+    EXPECT_FALSE(s.InPlay());
+    EXPECT_FALSE(s.itemPrefab);
+    EXPECT_EQ(HeldCopies(s), 0);
+    EXPECT_FALSE(s.steppingStone->activeSelf());
+    EXPECT_FALSE(s.gameObject()->GetComponent<engine::BoxCollider>()->enabled());
+  }
+  EXPECT_TRUE(map->shoeShelkList[0]->InPlay());
+  EXPECT_FALSE(map->shoeShelkList[1]->InPlay());
+}
+
+TEST_F(MapFixture, ATemplateThatNeverArrivesIsGivenUpAfterFiveRealSecondsAndTheLaterLinesFill) {
+  engine::TestLogSink log;
+  Line(map->skirtShelfList, 2);
+  Line(map->shoeShelkList, 1, 4);
+  ItemData<ItemType::Skirt>& lost = Offer<ItemType::Skirt>(1, Currency::FREE);
+  lost.afDeco.key = "templates/skirts/NoSuchSkirt_deco";
+  Offer<ItemType::Shoe>(2, Currency::FREE);
+  rt.time.timeScale = 0;  // a paused game still gives up: the bound is on real time
+
+  map->Setup();
+  ASSERT_FALSE(FinishSetup(280));  // not before 5 s
+  ASSERT_TRUE(FinishSetup(60));
+  EXPECT_GE(rt.time.unscaledTime, 5.0);
+
+  EXPECT_FALSE(map->skirtShelfList[0]->InPlay());
+  EXPECT_FALSE(map->skirtShelfList[0]->gameObject()->GetComponent<engine::BoxCollider>()->enabled());
+  EXPECT_TRUE(map->shoeShelkList[0]->InPlay());
+  EXPECT_EQ(map->shoeShelkList[0]->itemPrefab->shoeType, TypeAt<ItemType::Shoe>(2));
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "did not arrive within 5 s"), 1);
+  EXPECT_TRUE(log.Contains(std::string("SkirtData ") + std::string(ToString(TypeAt<ItemType::Skirt>(1)))));
+}
+
+TEST_F(MapFixture, ANewSetupStopsTheOneStillRunning) {
+  Line(map->skirtShelfList, 2);
+  Offer<ItemType::Skirt>(1, Currency::FREE);
+  Offer<ItemType::Skirt>(2);
+  engine::TaskHandle first = map->Setup();
+  ASSERT_TRUE(first.IsRunning());  // waits for its templates
+  engine::TaskHandle second = map->Setup();
+  EXPECT_TRUE(first.IsDone());
+  EXPECT_TRUE(second.IsRunning());
+  EXPECT_EQ(map->RunningTaskCount(), 1);
+  ASSERT_TRUE(FinishSetup());
+  EXPECT_TRUE(map->skirtShelfList[0]->InPlay());
+  EXPECT_TRUE(map->skirtShelfList[1]->InPlay());
+}
+
+TEST_F(MapFixture, ReleaseAssetReleasesEveryReferenceOnceAndEmptiesBothLists) {
+  engine::TestLogSink log;
+  Line(map->skirtShelfList, 3);
+  Offer<ItemType::Skirt>(1, Currency::FREE);
+  Offer<ItemType::Skirt>(2);
+  Offer<ItemType::Skirt>(3);
+  map->Setup();
+  ASSERT_TRUE(FinishSetup());
+  map->Setup();  // a re-pick chooses the same records again
+  ASSERT_TRUE(FinishSetup());
+  EXPECT_EQ(map->decoRefList.size(), 3u);
+  EXPECT_EQ(map->realRefList.size(), 3u);
+  const std::string key = TemplateKey(ItemType::Skirt, ToString(TypeAt<ItemType::Skirt>(2)), TemplatePart::Item);
+  EXPECT_EQ(rt.content().ReferenceCount(key), 1);
+
+  map->ReleaseAsset();
+  EXPECT_TRUE(map->decoRefList.empty());
+  EXPECT_TRUE(map->realRefList.empty());
+  EXPECT_EQ(rt.content().ReferenceCount(key), 0);
+  EXPECT_TRUE(live->skirtLiveData.empty());
+
+  map->ReleaseAsset();  // the next level's release finds nothing of this one
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "holds none"), 0);
+
+  map->Setup();
+  ASSERT_TRUE(FinishSetup());
+  EXPECT_EQ(map->decoRefList.size(), 3u);
+  EXPECT_EQ(rt.content().ReferenceCount(key), 1);
+}
+
+TEST_F(MapFixture, ShowsRotateThroughTheFiveStageMapsWhateverTheTheme) {
+  engine::SceneObject* maps[5];
+  const char* names[] = {"Beach", "City", "ClassRoom", "DreamWorld", "Noel"};
+  for (int i = 0; i < 5; ++i) {
+    maps[i] = rt.CreateObject(names[i], &stage->transform());
+    maps[i]->SetActive(false);
+  }
+  map->beach = maps[0];
+  map->city = maps[1];
+  map->classRoom = maps[2];
+  map->dreamWorld = maps[3];
+  map->noel = maps[4];
+  auto* cityStage = maps[1]->AddComponent<PerformStage>();
+
+  const int expected[] = {0, 1, 2, 3, 4, 0};
+  for (int show = 0; show < 6; ++show) {
+    SCOPED_TRACE(show + 1);
+    map->Setup();
+    FinishSetup();
+    map->currentTheme.theme = static_cast<ThemePool>(show % 8);
+    map->StopShopping();
+    Seconds(0.9f);
+    EXPECT_TRUE(shop->activeSelf());  // the switch waits a second
+    Seconds(0.2f);
+    EXPECT_FALSE(shop->activeSelf());
+    EXPECT_FALSE(ceremony->activeSelf());
+    EXPECT_TRUE(stage->activeSelf());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(maps[i]->activeSelf(), i == expected[show]) << names[i];
+    EXPECT_EQ(map->zoneCount, (expected[show] + 1) % 5);
+    EXPECT_EQ(map->currentStage.get(), expected[show] == 1 ? cityStage : nullptr);
+  }
+}
+
+TEST_F(MapFixture, AStageMapNotArrivedYetShowsNothing) {
+  map->zoneCount = 4;  // noel's turn; it never loaded
+  map->beach = rt.CreateObject("Beach", &stage->transform());
+  map->StopShopping();
+  Seconds(1.1f);
+  EXPECT_TRUE(stage->activeSelf());
+  EXPECT_FALSE(map->beach->activeSelf());
+  EXPECT_FALSE(map->currentStage);
+  EXPECT_EQ(map->zoneCount, 0);
+}
+
+TEST_F(MapFixture, ShelfRingsFollowWhatThePlayerWearsInTheNamedCategoryOnly) {
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  Line(map->skirtShelfList, 3);
+  Line(map->dressShelfList, 1, 4);
+  const SkirtType a = TypeAt<ItemType::Skirt>(1), b = TypeAt<ItemType::Skirt>(2);
+  map->skirtShelfList[0]->Setup(MakeItem(a, 1), MakeDeco("a"), Currency::COIN, 10);
+  map->skirtShelfList[1]->Setup(MakeItem(b, 2), MakeDeco("b"), Currency::COIN, 10);
+  map->skirtShelfList[2]->Clear();
+  map->dressShelfList[0]->Setup(MakeItem(TypeAt<ItemType::FullDress>(1), 3), MakeDeco("c"), Currency::COIN, 10);
+  auto stone = [](const MapManager::ShelfList& l, int i) { return l[i]->steppingStone->activeSelf(); };
+
+  player->skirtType = a;
+  map->CheckAllCircle();
+  EXPECT_FALSE(stone(map->skirtShelfList, 0));
+  EXPECT_TRUE(stone(map->skirtShelfList, 1));
+  EXPECT_FALSE(stone(map->skirtShelfList, 2));  // out of play for the level
+  EXPECT_TRUE(stone(map->dressShelfList, 0));
+  EXPECT_TRUE(map->skirtShelfList[1]->goldIcon->activeSelf());
+
+  // Wearing b from its shelf: its ring goes, the ring of a's shelf comes back.
+  player->skirtType = b;
+  Own(2);
+  map->CheckShelfCircle(ItemType::Skirt);
+  EXPECT_TRUE(stone(map->skirtShelfList, 0));
+  EXPECT_FALSE(stone(map->skirtShelfList, 1));
+  EXPECT_FALSE(stone(map->skirtShelfList, 2));
+
+  // A dress refreshes the dress shelves alone.
+  player->dressType = TypeAt<ItemType::FullDress>(1);
+  player->skirtType = SkirtType::None;
+  map->CheckShelfCircle(ItemType::FullDress);
+  EXPECT_FALSE(stone(map->dressShelfList, 0));
+  EXPECT_FALSE(stone(map->skirtShelfList, 1));
+}
+
+TEST_F(MapFixture, HatAndNeckRingsWalkEveryLineOfTheirCategory) {
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  Line(map->headphoneShelfList, 1);
+  Line(map->muShelfList, 1, 2);
+  Line(map->noShelfList, 1, 4);
+  Line(map->necklaceShelfList, 1, 6);
+  Line(map->scarfShelfList, 1, 8);
+  const HatType hats[] = {TypeAt<ItemType::Hat>(1), TypeAt<ItemType::Hat>(2), TypeAt<ItemType::Hat>(3)};
+  map->headphoneShelfList[0]->Setup(MakeItem(hats[0], 1), MakeDeco("h"), Currency::FREE, 0);
+  map->muShelfList[0]->Setup(MakeItem(hats[1], 2), MakeDeco("h"), Currency::FREE, 0);
+  map->noShelfList[0]->Setup(MakeItem(hats[2], 3), MakeDeco("h"), Currency::FREE, 0);
+  const NeckType scarf = TypeAt<ItemType::Neck>(2);
+  map->necklaceShelfList[0]->Setup(MakeItem(TypeAt<ItemType::Neck>(1), 4), MakeDeco("n"), Currency::FREE, 0);
+  map->scarfShelfList[0]->Setup(MakeItem(scarf, 5), MakeDeco("n"), Currency::FREE, 0);
+
+  for (int worn = 0; worn < 3; ++worn) {
+    SCOPED_TRACE(worn);
+    player->hatType = hats[worn];
+    map->CheckShelfCircle(ItemType::Hat);
+    EXPECT_EQ(map->headphoneShelfList[0]->steppingStone->activeSelf(), worn != 0);
+    EXPECT_EQ(map->muShelfList[0]->steppingStone->activeSelf(), worn != 1);
+    EXPECT_EQ(map->noShelfList[0]->steppingStone->activeSelf(), worn != 2);
+  }
+  player->neckType = scarf;
+  map->CheckShelfCircle(ItemType::Neck);
+  EXPECT_TRUE(map->necklaceShelfList[0]->steppingStone->activeSelf());
+  EXPECT_FALSE(map->scarfShelfList[0]->steppingStone->activeSelf());
+}
+
+TEST_F(MapFixture, GatesShowOnlyWhileThePlayerFacesTheDoor) {
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  map->doorCheckPos = rt.CreateObject("DoorCheck");
+  map->doorCheckPos->transform().SetPosition({0, 0, 10});
+  map->gate1Render = rt.CreateObject("Gate1");
+  map->gate2Render = rt.CreateObject("Gate2");
+  struct Case {
+    const char* what;
+    engine::Vector3 at;
+    float yaw;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"facing the door", {0, 0, 0}, 0, true},
+      {"facing away", {0, 0, 0}, 180, false},
+      {"side on", {0, 0, 0}, 90, false},
+      {"turned a little", {0, 0, 0}, 60, true},
+      {"standing exactly on the check point", {0, 0, 10}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->gate1Render->SetActive(!c.shown);
+    map->gate2Render->SetActive(!c.shown);
+    player->transform().SetPosition(c.at);
+    player->transform().SetEulerAngles({0, c.yaw, 0});
+    rt.Frame(1 / 60.f);
+    EXPECT_EQ(map->gate1Render->activeSelf(), c.shown);
+    EXPECT_EQ(map->gate2Render->activeSelf(), c.shown);
+  }
+}
+
+TEST_F(MapFixture, ShelvesAreCulledAThirdPerFrameAndOnlyWhileTheCountdownIsAboveOneSecond) {
+  MapManager::ShelfList* lines[] = {&map->skirtShelfList,   &map->shirtShelfList,     &map->dressShelfList,
+                                    &map->hairShelfList,    &map->headphoneShelfList, &map->muShelfList,
+                                    &map->noShelfList,      &map->glassShelfList,     &map->necklaceShelfList,
+                                    &map->shoeShelkList,    &map->wingShelfList,      &map->scarfShelfList,
+                                    &map->emotionShelfList, &map->bagShelfList};
+  const int groupOf[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
+  for (auto* line : lines) Line(*line, 1);
+  engine::SceneObject* eye = rt.CreateObject("Camera");
+  eye->tag = "MainCamera";
+  eye->AddComponent<engine::Camera>();
+  eye->transform().SetPosition({14, 1.1f, 20});
+  engine::SceneObject* occluder = rt.CreateObject("Occluder");
+  occluder->layer = 10;
+  occluder->transform().SetPosition({0, 1, 10});
+  occluder->AddComponent<engine::BoxCollider>(engine::Vector3(100, 10, 0.5f));
+  float countdown = 30;
+  rt.Extension<LevelCalls>().countdown = [&] { return countdown; };
+  auto hidden = [&](int i) { return !(*lines[i])[0]->itemHold->activeSelf(); };
+
+  std::set<int> groupsSeen;
+  for (int frame = 0; frame < 3; ++frame) {
+    rt.Frame(1 / 60.f);
+    const int group = rt.time.frameCount % 3;
+    groupsSeen.insert(group);
+    for (int i = 0; i < 14; ++i)
+      if (groupOf[i] == group) EXPECT_TRUE(hidden(i)) << "line " << i << " frame " << frame;
+    if (frame == 0)
+      for (int i = 0; i < 14; ++i)
+        if (groupOf[i] != group) EXPECT_FALSE(hidden(i)) << "line " << i << " tested too early";
+  }
+  EXPECT_EQ(groupsSeen.size(), 3u);
+
+  // With a second or less left the shelves keep what the last test gave them.
+  occluder->transform().SetPosition({0, 1, 100});
+  rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+  for (float left : {1.f, 0.f}) {
+    countdown = left;
+    for (int frame = 0; frame < 3; ++frame) rt.Frame(1 / 60.f);
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(hidden(i)) << "line " << i << " countdown " << left;
+  }
+  countdown = 1.5f;
+  for (int frame = 0; frame < 3; ++frame) rt.Frame(1 / 60.f);
+  for (int i = 0; i < 14; ++i) EXPECT_FALSE(hidden(i)) << "line " << i;
+}
+
+TEST_F(MapFixture, WallsHideNearThePlayerOrInTheViewRay) {
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  auto* rig = rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  rig->SetEnabled(false);  // the test sets its view ray
+  engine::SceneObject* wallObject = rt.CreateObject("Wall");
+  wallObject->layer = 6;
+  auto* wallCollider = wallObject->AddComponent<engine::BoxCollider>(engine::Vector3(4, 3, 0.2f));
+  auto* renderer = wallObject->AddComponent<engine::MeshRenderer>();
+  engine::SceneObject* trim = rt.CreateObject("Trim");
+  auto* wall = wallObject->AddComponent<Wall>();
+  wall->render = renderer;
+  wall->listChildRen = {trim, engine::Handle<engine::SceneObject>()};
+  engine::SceneObject* other = rt.CreateObject("OtherWall");
+  auto* otherCollider = other->AddComponent<engine::BoxCollider>();
+
+  struct Case {
+    const char* what;
+    float distance;
+    engine::Collider* hit;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"2.4 units away, out of the view ray", 2.4f, nullptr, true},
+      {"2.6 units away", 2.6f, nullptr, false},
+      {"far, hit by the view ray", 8, wallCollider, true},
+      {"far, the ray hit another wall", 8, otherCollider, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player->transform().SetPosition({c.distance, 0, 0});
+    rig->hit.reset();
+    if (c.hit) {
+      engine::RaycastHit h;
+      h.collider = c.hit;
+      rig->hit = h;
+    }
+    rt.Frame(1 / 60.f);
+    EXPECT_EQ(renderer->enabled(), !c.hidden);
+    EXPECT_EQ(trim->activeSelf(), !c.hidden);
+  }
+}
+
+TEST_F(MapFixture, TheStageSwitchClosesTheShoppingScreensOpensTheRatingAndHidesTheJoystick) {
+  auto* ui = rt.CreateObject("UIManager")->AddComponent<UIManager>();
+  ui->moveJoystick = rt.CreateObject("MoveJoystick");
+  const CanvasID closed[] = {CanvasID::CanvasGameplay, CanvasID::CanvasCabin, CanvasID::CanvasHairSalon,
+                             CanvasID::CanvasSkinSalon, CanvasID::CanvasTutorial};
+  std::vector<UICanvas*> screens;
+  for (CanvasID id : closed) {
+    auto* screen = rt.CreateObject(std::string(ToString(id)))->AddComponent<UICanvas>();
+    ui->Register(id, screen);
+    screen->OnOpen();
+    screens.push_back(screen);
+  }
+  auto* rating = rt.CreateObject("CanvasRatePerformance")->AddComponent<UICanvas>();
+  ui->Register(CanvasID::CanvasRatePerformance, rating);
+  rating->OnClose();
+
+  map->StopShopping();
+  Seconds(0.5f);
+  EXPECT_TRUE(screens[0]->isOpen());
+  Seconds(0.6f);
+  for (UICanvas* s : screens) EXPECT_FALSE(s->isOpen()) << s->gameObject()->name;
+  EXPECT_TRUE(rating->isOpen());
+  EXPECT_FALSE(ui->moveJoystick->activeSelf());
+}
