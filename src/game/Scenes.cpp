@@ -11,6 +11,7 @@
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
+#include "game/CastScene.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
@@ -131,7 +132,8 @@ void BuildGame(engine::Runtime& rt) {
   screens::BuildScreenFramework(rt, *uiManager);
   auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
-  rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  auto* enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  BuildCast(rt, *enemies, map);
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);
