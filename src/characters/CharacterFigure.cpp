@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "catalogue/ItemTemplates.h"
 #include "characters/AchieModel.h"
 #include "characters/Character.h"
 #include "characters/Enemy.h"
@@ -125,23 +126,24 @@ class FigureArt {
     foot->name = "Foot";
     neck = MeshBuilder::Frustum(0.047f, 0.041f, 0.13f, 20);
     neck->name = "Neck";
-    head = MeshBuilder::Sphere(0.1f, 36, 24);
-    head->name = "Head";
-    MeshPtr ear = MeshBuilder::Sphere(0.03f, 12, 8);
-    std::vector<engine::CombineInstance> ears;
+    // The face is a see-through layer just over the skull, so the skin tone shows round its features.
+    face = MeshBuilder::Sphere(0.1012f, 36, 24);
+    face->name = "Face";
+    MeshPtr skull = MeshBuilder::Sphere(0.1f, 36, 24), ear = MeshBuilder::Sphere(0.03f, 12, 8);
+    std::vector<engine::CombineInstance> parts{{skull.get(), one, std::nullopt}};
     for (float side : {-1.0f, 1.0f}) {
-      engine::Matrix4 m = glm::translate(one, Vector3(side * 0.097f, 0.082f, -0.005f));
+      engine::Matrix4 m = glm::translate(one, Vector3(side * 0.097f, -0.008f, -0.005f));
       m = glm::scale(m, Vector3(0.42f, 0.72f, 0.55f));
-      ears.push_back({ear.get(), m, std::nullopt});
+      parts.push_back({ear.get(), m, std::nullopt});
     }
-    this->ears = MeshBuilder::Combine(ears, true, "Ears");
+    head = MeshBuilder::Combine(parts, true, "Skull");
 
     skin = std::make_shared<engine::Material>("Standard", "Skin");
     skin->SetColor({1.0f, 0.86f, 0.76f, 1});
     skin->SetFloat("_Glossiness", 0.25f);
     skinFace = std::make_shared<engine::Material>("Standard", "Face");
     skinFace->SetColor({1.0f, 0.86f, 0.76f, 1});
-    baseHead = skinFace;
+    baseHead = BuildPlainFace();
 
     controller = engine::StandardAnimations::CharacterController();
 
@@ -154,7 +156,7 @@ class FigureArt {
     starSprite = DrawFeedbackArt(FeedbackArt::Star);
   }
 
-  MeshPtr torsoSkin, bodyTop, upperArm[2], lowerArm[2], upperLeg[2], lowerLeg[2], hand, foot, neck, head, ears;
+  MeshPtr torsoSkin, bodyTop, upperArm[2], lowerArm[2], upperLeg[2], lowerLeg[2], hand, foot, neck, head, face;
   MaterialPtr skin, skinFace, baseHead;
   std::shared_ptr<engine::AnimatorController> controller;
   std::shared_ptr<engine::Sprite> ringSprite, badgeSprite, starSprite;
@@ -347,8 +349,8 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
     arm->SetSharedMaterials({nullptr});
 
   // The head: its centre 9 cm above the head joint, as hats and hairs are made for.
-  p.headMesh = Part(rt, "headMesh", bone(B::Head), art.head, baseHead, {0, 0.09f, 0});
-  p.skinHeadMesh = Part(rt, "skinHeadMesh", bone(B::Head), art.ears, skinFace);
+  p.skinHeadMesh = Part(rt, "skinHeadMesh", bone(B::Head), art.head, skinFace, {0, 0.09f, 0});
+  p.headMesh = Part(rt, "headMesh", bone(B::Head), art.face, baseHead, {0, 0.09f, 0});
 
   p.hairMaterial = std::make_shared<engine::Material>("Standard", o.name + " hair");
   p.hairMaterial->SetFloat("_Glossiness", 0.3f);

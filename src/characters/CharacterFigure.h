@@ -17,8 +17,9 @@
 // Layers of the body, inside out: the skin meshes (listSkinMesh), then the clothing meshes a little
 // wider (bodyTopMesh: sub-mesh 0 from the hip line up, 1 the hips; four arm and four leg meshes),
 // which show a printed garment or, on the legs and hips, the skin material when nothing is worn there.
-// The head sphere carries the face material (emotions map their face onto it: u = 0.25 looks
-// forward); skinHeadMesh is the ears, in the face colour of the skin tone.
+// skinHeadMesh is the skull and ears in the face colour of the skin tone; headMesh, a sphere just over
+// it, carries the face material, whose features (emotions map them so that u = 0.25 looks forward)
+// lie over that skin.
 //
 // Skin layer order: 0 torso, 1 right upper arm, 2 right lower arm, 3 right hand, 4 neck, 5 right
 // upper leg, 6 right lower leg, 7 left upper arm, 8 left lower arm, 9 left hand, 10 left upper leg,

@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/StyleData.h"
 #include "characters/CharacterFigure.h"
+#include "characters/PlayerController.h"
+#include "engine/Navigation.h"
 #include "engine/Component.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -27,9 +30,18 @@ const Vector3 kStudio{400, 0, 400};
 
 struct View {
   std::string_view name;
-  float yaw;  // degrees the figure is turned away from facing the camera
+  float yaw;        // degrees the figure is turned away from facing the camera
+  int styleId = -1;  // the player in this outfit; -1: the bare body of a display figure
 };
-constexpr std::array<View, 2> kViews{{{"figure", 0}, {"figure-q", -35}}};
+// School Days (shirt, skirt, scarf, bow), Royal Gown (a dress), Star Gazer (a coat, tinted hair).
+constexpr std::array<View, 8> kViews{{{"figure", 0},
+                                      {"figure-q", -35},
+                                      {"outfit1", 0, 2},
+                                      {"outfit1-q", -35, 2},
+                                      {"outfit2", 0, 13},
+                                      {"outfit2-q", -35, 13},
+                                      {"outfit3", 0, 11},
+                                      {"outfit3-q", -35, 11}}};
 
 const View* FindView(std::string_view name) {
   for (const View& v : kViews)
@@ -95,8 +107,22 @@ void ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, std::strin
   camera->depth = 50;
   camera->backgroundColor = {0.99f, 0.86f, 0.9f, 1};
 
+  const engine::Quaternion facing = engine::math::Euler(0, 180 + view->yaw, 0);
+  PlayerController* player = PlayerController::ins();
+  const StyleData* style =
+      CustomStyleManager::ins() ? CustomStyleManager::ins()->GetStyleData(view->styleId) : nullptr;
+  if (view->styleId >= 0 && player && style) {
+    // The game's own player, walked into the studio and dressed the way the lobby dresses it.
+    if (player->agent) player->agent->SetEnabled(false);
+    player->isPerforming = true;
+    player->transform().SetPosition(kStudio);
+    player->transform().SetRotation(facing);
+    if (player->model) player->model->transform().SetLocalRotation(engine::math::Identity());
+    player->WearPlayerPreset(style);
+    return;
+  }
   FigureParts parts = BuildFigureBody(rt, {.kind = FigureKind::Display, .name = "Model", .parent = &at});
-  parts.root->transform().SetLocalEulerAngles({0, 180 + view->yaw, 0});
+  parts.root->transform().SetLocalRotation(facing);
   parts.root->SetActive(true);
 }
 

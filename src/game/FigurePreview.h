@@ -1,6 +1,7 @@
 // Views of the dressed figures for --preview and --screenshot, in a small photo studio built away from
 // the store (its own camera, lights, floor and backdrop; the screens' overlays are hidden while it
-// shows): "figure" is the bare body, "figure-q" the same from three quarters.
+// shows): "figure" is the bare body; "outfit1", "outfit2" and "outfit3" are the player in three full
+// outfits of the style table. A "-q" after any of them shows it from three quarters.
 #pragma once
 
 #include <string_view>

@@ -20,6 +20,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Text.h"
 
 using namespace engine;
@@ -159,9 +160,15 @@ TEST_F(FigureBody, TheFaceOfAnEmotionLooksForward) {
   }
   EXPECT_NEAR(uv.x, 0.25f, 0.03f);
   EXPECT_NEAR(uv.y, 0.5f, 0.1f);
-  // The head sits where hats and hairs expect it: centre 9 cm over the head joint, 10 cm round.
-  EXPECT_NEAR(p.headMesh->transform().localPosition().y, 0.09f, 1e-6f);
-  EXPECT_NEAR(head.bounds().extents.y, 0.1f, 1e-3f);
+  // The head sits where hats and hairs expect it: centre 9 cm over the head joint, 10 cm round; the
+  // face lies just over the skull's skin and lets it show round the features.
+  EXPECT_NEAR(p.skinHeadMesh->transform().localPosition().y, 0.09f, 1e-6f);
+  EXPECT_EQ(p.headMesh->transform().localPosition(), p.skinHeadMesh->transform().localPosition());
+  EXPECT_NEAR(p.skinHeadMesh->mesh->bounds().extents.y, 0.1f, 1e-3f);
+  const float over = head.bounds().extents.y - p.skinHeadMesh->mesh->bounds().extents.y;
+  EXPECT_GT(over, 0);
+  EXPECT_LT(over, 0.003f);
+  EXPECT_EQ(p.headMesh->sharedMaterial()->renderMode(), RenderMode::Transparent);
 }
 
 TEST_F(FigureBody, KindsGetTheirOwnParts) {
