@@ -6,11 +6,14 @@
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
 #include "ads/LongAdController.h"
+#include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
 #include "game/DanceStageScene.h"
+
+#include "game/CastScene.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
@@ -143,7 +146,8 @@ void BuildGame(engine::Runtime& rt) {
   gm->data = data;
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
-  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
+                 [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
@@ -152,7 +156,8 @@ void BuildGame(engine::Runtime& rt) {
   screens::BuildScreenFramework(rt, *uiManager);
   auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
-  rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  auto* enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  BuildCast(rt, *enemies, map);
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);

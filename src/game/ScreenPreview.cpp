@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/Localization.h"
+#include "game/FigurePreview.h"
 #include "game/GameManager.h"
 #include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
@@ -74,6 +75,9 @@ class PreviewRunner : public engine::Component {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasGameplay);
+
+    } else if (IsFigurePreviewName(name)) {
+      ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);
@@ -92,7 +96,7 @@ class PreviewRunner : public engine::Component {
 bool IsPreviewName(std::string_view name) {
   for (std::string_view n : kNames)
     if (n == name) return true;
-  return false;
+  return IsFigurePreviewName(name);
 }
 
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds) {
