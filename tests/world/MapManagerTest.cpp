@@ -530,3 +530,15 @@ TEST_F(MapFixture, CullingLooksFromTheRigsCameraBeforeAnyOther) {
   shelf.Culling();
   EXPECT_FALSE(shelf.itemHold->activeSelf());
 }
+
+TEST_F(MapFixture, ALineWithTooFewShelvesFillsWhatItHasAndSaysSo) {
+  engine::TestLogSink log;
+  Line(map->bagShelfList, 2);
+  for (int i = 1; i <= 4; ++i) Offer<ItemType::Bag>(i, i == 1 ? Currency::FREE : Currency::COIN);
+  map->Setup();
+  ASSERT_TRUE(FinishSetup());
+  EXPECT_TRUE(map->bagShelfList[0]->InPlay());
+  EXPECT_TRUE(map->bagShelfList[1]->InPlay());
+  EXPECT_EQ(map->bagShelfList[0]->itemPrefab->bagType, TypeAt<ItemType::Bag>(1));  // unshuffled: the free one first
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "has 2 shelves for 4 records"), 1);
+}
