@@ -12,6 +12,7 @@
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
 #include "world/PerformStage.h"
+#include "world/Salons.h"
 #include "world/StoreFixture.h"
 #include "world/Wall.h"
 
@@ -541,4 +542,19 @@ TEST_F(MapFixture, ALineWithTooFewShelvesFillsWhatItHasAndSaysSo) {
   EXPECT_TRUE(map->bagShelfList[1]->InPlay());
   EXPECT_EQ(map->bagShelfList[0]->itemPrefab->bagType, TypeAt<ItemType::Bag>(1));  // unshuffled: the free one first
   EXPECT_EQ(log.Count(engine::LogLevel::Warning, "has 2 shelves for 4 records"), 1);
+}
+
+TEST_F(MapFixture, SetupTurnsEverySkinSalonDoorBack) {
+  std::vector<SkinSalon*> salons;
+  for (int i = 0; i < 2; ++i) {
+    auto* salon = rt.CreateObject("SkinSalon")->AddComponent<SkinSalon>();
+    salon->glass = rt.CreateObject("Glass", &salon->transform());
+    salon->glass->transform().SetLocalEulerAngles({0, 180, 0});  // left open by the last level
+    map->skinSsalonList.push_back(salon);
+    salons.push_back(salon);
+  }
+  map->Setup();
+  FinishSetup();
+  Seconds(2);
+  for (SkinSalon* s : salons) EXPECT_NEAR(std::fabs(s->glass->transform().localEulerAngles().y), 0, 0.5f);
 }
