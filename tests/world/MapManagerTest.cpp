@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "catalogue/ScriptableData.h"
@@ -336,10 +337,14 @@ TEST_F(MapFixture, ShelvesAreCulledAThirdPerFrameAndOnlyWhileTheCountdownIsAbove
     const int group = rt.time.frameCount % 3;
     groupsSeen.insert(group);
     for (int i = 0; i < 14; ++i)
-      if (groupOf[i] == group) EXPECT_TRUE(hidden(i)) << "line " << i << " frame " << frame;
+      if (groupOf[i] == group) {
+        EXPECT_TRUE(hidden(i)) << "line " << i << " frame " << frame;
+      }
     if (frame == 0)
       for (int i = 0; i < 14; ++i)
-        if (groupOf[i] != group) EXPECT_FALSE(hidden(i)) << "line " << i << " tested too early";
+        if (groupOf[i] != group) {
+          EXPECT_FALSE(hidden(i)) << "line " << i << " tested too early";
+        }
   }
   EXPECT_EQ(groupsSeen.size(), 3u);
 
@@ -483,8 +488,9 @@ TEST(PackagedStore, EveryLineIsFullForEveryTheme) {
         EXPECT_EQ(inPlay, count) << "line " << line;
         ++line;
       }
-      if (playTime == 0 && map->hairShelfList[0]->InPlay())
+      if (playTime == 0 && map->hairShelfList[0]->InPlay()) {
         EXPECT_EQ(map->hairShelfList[0]->itemPrefab->hairType, HairType::Hair15);
+      }
     }
   }
 }
@@ -557,4 +563,74 @@ TEST_F(MapFixture, SetupTurnsEverySkinSalonDoorBack) {
   FinishSetup();
   Seconds(2);
   for (SkinSalon* s : salons) EXPECT_NEAR(std::fabs(s->glass->transform().localEulerAngles().y), 0, 0.5f);
+}
+
+// Every line against its rule: a catalogue with three more eligible records than the line's count
+// (the free one third), shelves for two more than the count. Each line fills exactly its count from its
+// own category and group; the unshuffled lines show the free record on their first shelf.
+TEST_F(MapFixture, EachOfTheFourteenLinesTakesItsCountFromItsCategoryAndGroup) {
+  struct LineCase {
+    const char* name;
+    MapManager::ShelfList MapManager::*line;
+    ItemType category;
+    int count;
+    int group;
+    bool shuffled;
+  };
+  const LineCase cases[] = {
+      {"skirt", &MapManager::skirtShelfList, ItemType::Skirt, 12, 0, true},
+      {"shoe", &MapManager::shoeShelkList, ItemType::Shoe, 8, 0, true},
+      {"shirt", &MapManager::shirtShelfList, ItemType::Shirt, 12, 0, true},
+      {"headphone", &MapManager::headphoneShelfList, ItemType::Hat, 5, 1, false},
+      {"mu", &MapManager::muShelfList, ItemType::Hat, 9, 2, false},
+      {"no", &MapManager::noShelfList, ItemType::Hat, 5, 3, false},
+      {"hair", &MapManager::hairShelfList, ItemType::Hair, 11, 0, false},
+      {"emotion", &MapManager::emotionShelfList, ItemType::Emotion, 10, 0, false},
+      {"dress", &MapManager::dressShelfList, ItemType::FullDress, 13, 0, true},
+      {"bag", &MapManager::bagShelfList, ItemType::Bag, 8, 0, false},
+      {"wing", &MapManager::wingShelfList, ItemType::Wing, 6, 0, true},
+      {"glass", &MapManager::glassShelfList, ItemType::Glass, 7, 0, true},
+      {"necklace", &MapManager::necklaceShelfList, ItemType::Neck, 5, 1, false},
+      {"scarf", &MapManager::scarfShelfList, ItemType::Neck, 10, 2, true},
+  };
+  data->playerData.playTime = 4;
+  std::map<std::pair<ItemType, int>, int> nextType;  // per category, the next type value to use
+  std::map<const LineCase*, int> freeType;
+  std::map<std::pair<ItemType, int>, int> groupOfType;
+  for (const LineCase& c : cases) {
+    Line(map->*c.line, c.count + 2, static_cast<float>(&c - cases) * 3);
+    int& next = nextType[{c.category, 0}];
+    for (int i = 0; i < c.count + 3; ++i) {
+      const int type = ++next;
+      const Currency currency = i == 2 ? Currency::FREE : Currency::COIN;
+      if (i == 2) freeType[&c] = type;
+      groupOfType[{c.category, type}] = c.group;
+      VisitTypeEnum(c.category, 0, [&]<class E>(std::type_identity<E>) {
+        AddRecord<CategoryOf<E>>(static_cast<E>(type), 1000 * static_cast<int>(c.category) + type, currency, 40, 3,
+                                 c.group);
+        return 0;
+      });
+    }
+  }
+  map->Setup();
+  ASSERT_TRUE(FinishSetup(400));
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MapManager::ShelfList& shelves = map->*c.line;
+    std::set<int> shown;
+    for (size_t i = 0; i < shelves.size(); ++i) {
+      const Shelf& s = *shelves[i];
+      EXPECT_EQ(s.InPlay(), static_cast<int>(i) < c.count) << "shelf " << i;
+      if (!s.InPlay()) continue;
+      ASSERT_EQ(s.itemPrefab->itemType, c.category);
+      const int type = s.itemPrefab->TypeValue();
+      EXPECT_EQ(groupOfType[std::make_pair(c.category, type)], c.group) << "type " << type;
+      shown.insert(type);
+    }
+    EXPECT_EQ(static_cast<int>(shown.size()), c.count);
+    EXPECT_TRUE(shown.count(freeType[&c]));
+    if (!c.shuffled) {
+      EXPECT_EQ(shelves[0]->itemPrefab->TypeValue(), freeType[&c]);
+    }
+  }
 }
