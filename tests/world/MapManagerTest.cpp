@@ -109,22 +109,25 @@ TEST_F(MapFixture, ATemplateThatNeverArrivesIsGivenUpAfterFiveRealSecondsAndTheL
   engine::TestLogSink log;
   Line(map->skirtShelfList, 2);
   Line(map->shoeShelkList, 1, 4);
-  ItemData<ItemType::Skirt>& lost = Offer<ItemType::Skirt>(1, Currency::FREE);
-  lost.afDeco.key = "templates/skirts/NoSuchSkirt_deco";
+  Offer<ItemType::Skirt>(1, Currency::FREE).afDeco.key = "templates/skirts/NoSuchSkirt_deco";
+  Offer<ItemType::Skirt>(2).afItem.key = "templates/skirts/NoSuchSkirt_item";
   Offer<ItemType::Shoe>(2, Currency::FREE);
   rt.time.timeScale = 0;  // a paused game still gives up: the bound is on real time
 
   map->Setup();
   ASSERT_FALSE(FinishSetup(280));  // not before 5 s
-  ASSERT_TRUE(FinishSetup(60));
+  ASSERT_TRUE(FinishSetup(60));    // and not 5 s more for the second lost skirt
   EXPECT_GE(rt.time.unscaledTime, 5.0);
 
-  EXPECT_FALSE(map->skirtShelfList[0]->InPlay());
-  EXPECT_FALSE(map->skirtShelfList[0]->gameObject()->GetComponent<engine::BoxCollider>()->enabled());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(map->skirtShelfList[i]->InPlay()) << i;
+    EXPECT_FALSE(map->skirtShelfList[i]->gameObject()->GetComponent<engine::BoxCollider>()->enabled()) << i;
+  }
   EXPECT_TRUE(map->shoeShelkList[0]->InPlay());
   EXPECT_EQ(map->shoeShelkList[0]->itemPrefab->shoeType, TypeAt<ItemType::Shoe>(2));
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "did not arrive within 5 s"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "did not arrive within 5 s"), 2);
   EXPECT_TRUE(log.Contains(std::string("SkirtData ") + std::string(ToString(TypeAt<ItemType::Skirt>(1)))));
+  EXPECT_TRUE(log.Contains(std::string("SkirtData ") + std::string(ToString(TypeAt<ItemType::Skirt>(2)))));
 }
 
 TEST_F(MapFixture, ANewSetupStopsTheOneStillRunning) {
