@@ -35,7 +35,6 @@
 #include "services/ServiceObjects.h"
 #include "world/LevelCalls.h"
 #include "world/MapManager.h"
-#include "world/PerformStage.h"
 
 namespace game {
 namespace {
@@ -153,7 +152,6 @@ void BuildGame(engine::Runtime& rt) {
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
-  map->onMapPlaced = [](engine::SceneObject& copy) { AddStageScenery(copy); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);
   auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogue/StageMap.h"
-#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -78,26 +76,4 @@ void PerformStage::StopBackground() {
 
 void PerformStage::OnRemap(const engine::Remap& remap) {
   for (auto& item : listItem) remap(item);
-}
-
-PerformStage* AddStageScenery(engine::SceneObject& map) {
-  auto* stage = map.GetComponent<PerformStage>();
-  if (!stage) stage = map.AddComponent<PerformStage>();
-  for (StageMapMover* marker : map.GetComponentsInChildren<StageMapMover>(true)) {
-    engine::SceneObject& o = *marker->gameObject();
-    if (o.GetComponent<BackgroundItem>()) continue;  // already moving
-    BackgroundItem* item = nullptr;
-    if (marker->kind == "cloud")
-      item = o.AddComponent<BgItem_Cloud>();
-    else if (marker->kind == "ferrisWheel")
-      item = o.AddComponent<BgItem_FerrisWheel>();
-    else if (marker->kind == "skyTrain")
-      item = o.AddComponent<BgItem_SkyTrain>();
-    if (!item) {
-      engine::Log::Warning("PerformStage: '" + o.name + "' has the unknown mover " + engine::TextExcerpt(marker->kind));
-      continue;
-    }
-    stage->listItem.emplace_back(item);
-  }
-  return stage;
 }

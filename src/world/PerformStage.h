@@ -8,10 +8,6 @@
 #include "engine/Handle.h"
 #include "engine/Math.h"
 
-namespace engine {
-class SceneObject;
-}
-
 class BackgroundItem : public engine::Component {
  public:
   engine::Vector3 originPos{0, 0, 0};
@@ -59,9 +55,3 @@ class PerformStage : public engine::Component {
  protected:
   void OnRemap(const engine::Remap& remap) override;
 };
-
-// Puts the moving scenery on a placed stage map copy (StageMapSlots::onMapPlaced): each group the
-// map marks with a mover ("cloud", "ferrisWheel", "skyTrain") gets its BackgroundItem, listed in
-// hierarchy order on the map's PerformStage, made when the map has none. An unknown mover is logged
-// and skipped; a group that already moves is not given a second mover.
-PerformStage* AddStageScenery(engine::SceneObject& map);

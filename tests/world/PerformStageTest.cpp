@@ -3,26 +3,18 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
-#include "catalogue/GameConfig.h"
-#include "catalogue/Item.h"
-#include "catalogue/StageMap.h"
-#include "catalogue/StageMapSlots.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
-#include "services/ServiceRuntime.h"
 #include "world/PerformStage.h"
 
 using namespace engine;
 
 namespace {
 constexpr float kStep = 0.25f;
-
-bool SameRotation(const Quaternion& a, const Quaternion& b) { return std::abs(glm::dot(a, b)) > 1 - 1e-5f; }
 
 // The same orientation (q and -q are one rotation).
 void ExpectSameRotation(const Quaternion& a, const Vector3& euler, const std::string& what) {
@@ -173,80 +165,4 @@ TEST_F(Stage, AnItemGoneFromTheListIsSkipped) {
   stage->StopBackground();
   Run(1);
   EXPECT_EQ(cloud->transform().localPosition(), cloudAt);
-}
-
-TEST(StageScenery, EachMarkedGroupOfAPlacedMapGetsItsMoverInHierarchyOrder) {
-  TestLogSink log;
-  Runtime rt(2);
-  SceneObject* map = rt.CreateObject("NoelStage");
-  auto group = [&](const std::string& name, Transform& parent, const std::string& kind) {
-    SceneObject* o = rt.CreateObject(name, &parent);
-    if (!kind.empty()) o->AddComponent<StageMapMover>()->kind = kind;
-    return o;
-  };
-  SceneObject* sky = group("sky", map->transform(), "");
-  group("cloud_0", sky->transform(), "cloud");
-  SceneObject* wheel = group("wheel", map->transform(), "ferrisWheel");
-  group("cabin", wheel->transform(), "");
-  group("train", map->transform(), "skyTrain");
-  group("cloud_1", sky->transform(), "cloud");
-  group("balloon", map->transform(), "balloon");
-  for (int pass = 0; pass < 2; ++pass) {  // placing again adds nothing twice
-    PerformStage* stage = AddStageScenery(*map);
-    ASSERT_EQ(stage, map->GetComponent<PerformStage>());
-    std::vector<std::string> seen;
-    for (auto& item : stage->listItem) seen.push_back(item->gameObject()->name + ":" + item->TypeName());
-    EXPECT_EQ(seen, (std::vector<std::string>{"cloud_0:BgItem_Cloud", "cloud_1:BgItem_Cloud",
-                                              "wheel:BgItem_FerrisWheel", "train:BgItem_SkyTrain"}))
-        << "pass " << pass;
-  }
-  EXPECT_EQ(log.Count(LogLevel::Warning, "balloon"), 2);
-}
-
-TEST(StageScenery, EveryPackagedStageMapGetsSceneryThatMovesDuringTheShow) {
-  Runtime rt(4);
-  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.content().SetWaitForWorkers(true);
-  StageMapSlots slots;
-  slots.stageZone = rt.CreateObject("StageZone");
-  slots.onMapPlaced = [](SceneObject& copy) { AddStageScenery(copy); };
-  auto* config = rt.CreateObject("GameConfig")->AddComponent<GameConfig>();
-  config->stageMapSlots = [&slots]() -> StageMapSlots* { return &slots; };
-  config->LoadClassroomMap();
-  config->LoadBeachMap();
-  config->LoadDreamMap();
-  config->LoadCityMap();
-  config->LoadNoelMap();
-  const std::pair<const char*, Handle<SceneObject>*> maps[] = {{"classroom", &slots.classRoom},
-                                                              {"beach", &slots.beach},
-                                                              {"dream world", &slots.dreamWorld},
-                                                              {"city", &slots.city},
-                                                              {"noel", &slots.noel}};
-  auto allPlaced = [&] {
-    for (auto& [name, slot] : maps)
-      if (!*slot) return false;
-    return true;
-  };
-  for (int i = 0; i < 10 && !allPlaced(); ++i) rt.Frame(kStep);
-  for (auto& [name, slot] : maps) {
-    ASSERT_TRUE(*slot) << name;
-    SceneObject* map = slot->get();
-    auto* stage = map->GetComponent<PerformStage>();
-    ASSERT_NE(stage, nullptr) << name;
-    ASSERT_FALSE(stage->listItem.empty()) << name;
-    // The show: the map is shown, its items start, and the map manager starts them.
-    map->SetActive(true);
-    rt.Frame(kStep);
-    stage->ActivateBackground();
-    for (int i = 0; i < 80; ++i) rt.Frame(kStep);  // 20 s
-    for (auto& item : stage->listItem) {
-      ASSERT_TRUE(item) << name;
-      const Transform& t = item->transform();
-      bool moved = glm::length(t.localPosition() - item->originPos) > 1e-3f ||
-                   !SameRotation(t.localRotation(), math::Euler(item->originRot));
-      EXPECT_TRUE(moved) << name << ": " << item->gameObject()->name << " (" << item->TypeName() << ")";
-    }
-    stage->StopBackground();
-    map->SetActive(false);
-  }
 }
