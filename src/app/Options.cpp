@@ -52,8 +52,10 @@ std::string Usage() {
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
-         "                      novideo, settings, language) once the lobby has started and end the\n"
-         "                      run S seconds later (default 1), for --screenshot\n"
+         "                      novideo, settings, language) or the world view P (store, store-top,\n"
+         "                      stage-beach, stage-city, stage-classroom, stage-dreamworld, stage-noel)\n"
+         "                      once the lobby has started and end the run S seconds later (default 1),\n"
+         "                      for --screenshot\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -127,8 +129,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
-        r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings "
-                  "or language, not " +
+        r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
+                  "language, store, store-top or stage-beach, -city, -classroom, -dreamworld, -noel, not " +
                   engine::TextExcerpt(v);
         return r;
       }

@@ -13,6 +13,7 @@
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
+#include "game/StoreScene.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -123,7 +124,7 @@ void BuildGame(engine::Runtime& rt) {
   LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
-  map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
+  BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);
