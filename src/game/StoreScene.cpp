@@ -9,6 +9,7 @@
 #include "engine/render/RenderWorld.h"
 #include "world/CameraController.h"
 #include "world/MapManager.h"
+#include "world/MoveJoystick.h"
 
 namespace game {
 namespace {
@@ -53,6 +54,7 @@ BuiltStore BuildStore(engine::Runtime& rt, MapManager& map, const std::filesyste
   NameLayers();
   BuildLights(rt);
   CameraController* rig = BuildCameraRig(rt);
+  rig->moveJoystick = BuildMoveJoystick(rt);
   map.onMapPlaced = [](engine::SceneObject& copy) { AttachStageMovers(copy); };
 
   std::vector<std::string> errors;

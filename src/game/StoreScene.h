@@ -1,6 +1,6 @@
 // The store in the game scene: the layout of content/scenes/store.json instantiated and wired into the
-// map manager, the camera holder with the main camera and its rig, the lights, and the navigation mesh
-// of the store's floors.
+// map manager, the camera holder with the main camera and its rig, the move joystick, the lights, and
+// the navigation mesh of the store's floors.
 #pragma once
 
 #include <filesystem>
