@@ -63,12 +63,12 @@ TEST_F(PackagedStore, EveryLineHasItsShelvesEachWiredForPlay) {
       EXPECT_TRUE(s->backupCircle && s->activeCircle && s->whiteCircle && s->pinkCircle);
       EXPECT_TRUE(s->adIcon && s->goldIcon && s->priceTxt);
       EXPECT_TRUE(s->cubeDeco);
-      // The player controller finds the shelf through its trigger's tag; the trigger is the shelf's child.
-      int triggers = 0;
-      for (engine::Transform* c : s->transform().children())
-        if (auto* col = c->gameObject()->GetComponent<engine::BoxCollider>())
-          triggers += col->isTrigger && c->gameObject()->CompareTag("Shelf") && col->inWorld();
-      EXPECT_EQ(triggers, 1);
+      // The trigger is on the shelf's own object, tagged "Shelf": its hooks go to the shelf and the
+      // player controller finds the shelf on the object it touched.
+      auto* trigger = s->gameObject()->GetComponent<engine::BoxCollider>();
+      ASSERT_TRUE(trigger);
+      EXPECT_TRUE(trigger->isTrigger && trigger->inWorld());
+      EXPECT_TRUE(s->gameObject()->CompareTag("Shelf"));
     }
   }
   EXPECT_EQ(shelves, 121);
@@ -152,6 +152,24 @@ TEST_F(PackagedStore, TheNavigationMeshReachesEveryRingFromTheStart) {
   // The runway is walked from its start to its end.
   auto walk = nav.CalculatePath(map->startCatwalkPos, map->endCatwalkPos);
   EXPECT_EQ(walk.status, engine::NavMeshPath::Status::Complete);
+}
+
+// A figure stepping onto a station's ring reaches the station's own component through its trigger.
+TEST_F(PackagedStore, AFigureOnARingReachesItsStation) {
+  HairSalon* desk = nullptr;
+  for (engine::SceneObject* root : rt.RootObjects())
+    if (!desk) desk = root->GetComponentInChildren<HairSalon>(true);
+  ASSERT_TRUE(desk && desk->steppingStone);
+  desk->steppingStone->SetActive(false);
+  desk->curtime = 0;
+  engine::SceneObject* walker = rt.CreateObject("Walker");
+  walker->tag = "Player";
+  walker->AddComponent<engine::CapsuleCollider>(0.3f, 1.8f);
+  walker->transform().SetPosition(desk->steppingStone->transform().position() + engine::Vector3(0, 0.9f, 0));
+  for (int i = 0; i < 10; ++i) rt.Frame(1 / 60.f);
+  EXPECT_TRUE(desk->steppingStone->activeSelf());
+  EXPECT_GT(desk->curtime, 300.f);
+  EXPECT_LT(desk->curtime, 360.f);
 }
 
 TEST(StageMovers, AMapGetsItsMoversOnceAndAStageThatListsThem) {

@@ -161,14 +161,15 @@ def stepping_stone(facing, with_icons):
 
 def shelf_prefab(facing):
     # The stand's body takes its line's colour per shelf (see shop_zone); the top is white.
+    # The trigger is on the shelf's own object: its hooks and the player's purchase find the shelf there.
     return {
         "role": "shelf",
+        "tag": "Shelf",
+        "collider": {"size": [0.9, 1.2, 0.9], "center": [0, 0.6, 1.0], "trigger": True},
         "children": [
             box("Top", [0, 0.745, 0], [1.16, 0.05, 0.68], WHITE),
             box("Front", [0, 0.37, 0.315], [0.9, 0.44, 0.02], WHITE),
             node("ItemHold", role="itemHold", position=[0, 0.77, 0], scale=[2.0, 2.0, 2.0]),
-            node("Trigger", role="trigger", tag="Shelf", position=[0, 0.6, 1.0],
-                 collider={"size": [0.9, 1.2, 0.9], "trigger": True}),
             stepping_stone(facing, True),
         ],
     }
@@ -178,6 +179,7 @@ def hair_desk_prefab():
     # The seat is the station's transform: the player sits there facing the mirror (+z).
     return {
         "role": "hairSalon",
+        "collider": {"size": [0.9, 1.2, 0.9], "center": [0, 0.6, -1.0], "trigger": True},
         "children": [
             box("Counter", [0, 0.45, 1.0], [1.5, 0.9, 0.5], hexc("#FFFFFF"), nav="obstacle"),
             box("Mirror", [0, 1.65, 1.22], [1.2, 1.4, 0.05], hexc("#CFE9F7")),
@@ -187,8 +189,6 @@ def hair_desk_prefab():
                 node("Post", shape="cylinder", position=[0, 0.22, 0], scale=[0.12, 0.44, 0.12], color=hexc("#B0A8B9")),
                 box("Back", [0, 0.8, -0.28], [0.6, 0.6, 0.08], hexc("#F48FB1")),
             ]),
-            node("Trigger", role="trigger", tag="Untagged", position=[0, 0.6, -1.0],
-                 collider={"size": [0.9, 1.2, 0.9], "trigger": True}),
             node("SteppingStone", role="steppingStone", position=[0, 0.02, -1.0], children=[
                 node("Ring", role="ring", shape="ring", shader="Ring", color=hexc("#FFFFFF", 0.95),
                      position=[0, 0.012, 0], scale=[1.05, 1, 1.05]),
@@ -203,6 +203,7 @@ def skin_capsule_prefab():
     # The player steps in and turns to face out (-z here); the glass door swings on its hinge.
     return {
         "role": "skinSalon",
+        "collider": {"size": [0.9, 1.2, 0.9], "center": [0, 0.6, -1.4], "trigger": True},
         "children": [
             node("Base", shape="cylinder", position=[0, 0.05, 0], scale=[1.6, 0.1, 1.6], color=hexc("#FFFFFF"),
                  nav="obstacle"),
@@ -213,8 +214,6 @@ def skin_capsule_prefab():
             node("Hinge", role="glass", position=[-0.8, 0, -0.2], children=[
                 box("GlassDoor", [0.8, 1.25, 0], [1.5, 2.3, 0.04], hexc("#BFE6FF", 0.45)),
             ]),
-            node("Trigger", role="trigger", tag="Untagged", position=[0, 0.6, -1.4],
-                 collider={"size": [0.9, 1.2, 0.9], "trigger": True}),
             node("SteppingStone", role="steppingStone", position=[0, 0.02, -1.4], children=[
                 node("Ring", role="ring", shape="ring", shader="Ring", color=hexc("#FFFFFF", 0.95),
                      position=[0, 0.012, 0], scale=[1.05, 1, 1.05]),
