@@ -53,7 +53,8 @@ std::string Usage() {
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
          "                      novideo, settings, language) or the world view P (store, store-top,\n"
-         "                      stage-beach, stage-city, stage-classroom, stage-dreamworld, stage-noel)\n"
+         "                      salon-hair, salon-skin, ceremony, stage-beach, stage-city,\n"
+         "                      stage-classroom, stage-dreamworld, stage-noel)\n"
          "                      once the lobby has started and end the run S seconds later (default 1),\n"
          "                      for --screenshot\n"
          "  --version           print the version and exit\n"
@@ -130,7 +131,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
         r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-                  "language, store, store-top or stage-beach, -city, -classroom, -dreamworld, -noel, not " +
+                  "language, store, store-top, salon-hair, salon-skin, ceremony or stage-beach, -city, -classroom, "
+                  "-dreamworld, -noel, not " +
                   engine::TextExcerpt(v);
         return r;
       }

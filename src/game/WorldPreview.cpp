@@ -14,13 +14,14 @@
 #include "game/GameManager.h"
 #include "world/CameraController.h"
 #include "world/MapManager.h"
+#include "world/Salons.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 7> kWorldNames{"store",       "store-top",        "stage-beach",
-                                                      "stage-city",  "stage-classroom",  "stage-dreamworld",
-                                                      "stage-noel"};
+constexpr std::array<std::string_view, 10> kWorldNames{
+    "store",      "store-top",       "salon-hair",       "salon-skin", "ceremony",
+    "stage-beach", "stage-city",     "stage-classroom",  "stage-dreamworld", "stage-noel"};
 
 // Screens over the world are put away for the picture.
 void HideScreens(engine::Runtime& rt) {
@@ -69,6 +70,24 @@ engine::Task ShowWorldPreview(engine::Runtime& rt, std::string name) {
       PlaceCamera(*rig, {0, 50, 4.0f}, {90, 0, 0}, CameraPos{});
       rig->cam->fieldOfView = 58;
     }
+    co_return;
+  }
+  if (name == "salon-hair" || name == "salon-skin") {
+    // The close-up a seated player gets: the holder turned to the station, the camera at its station.
+    map->shopZone->SetActive(true);
+    engine::SceneObject* root = map->shopZone.get();
+    engine::Component* station = name == "salon-hair" ? static_cast<engine::Component*>(root->GetComponentInChildren<HairSalon>())
+                                                      : static_cast<engine::Component*>(root->GetComponentInChildren<SkinSalon>());
+    if (!station) co_return;
+    const engine::Transform& at = station->transform();
+    PlaceCamera(*rig, at.position(), at.eulerAngles(), name == "salon-hair" ? rig->mainCamSalonStat : rig->mainCamSkinSalonStat);
+    co_return;
+  }
+  if (name == "ceremony") {
+    map->shopZone->SetActive(false);
+    if (map->stageZone) map->stageZone->SetActive(false);
+    map->ceremonyZone->SetActive(true);
+    PlaceCamera(*rig, rig->ceremonyCamHolderStat.pos, rig->ceremonyCamHolderStat.rot, rig->ceremonyMainCamStat);
     co_return;
   }
   // A stage map: ask for it, wait for it, and show it as the stage switch does.
