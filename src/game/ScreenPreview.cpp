@@ -9,6 +9,7 @@
 #include "engine/Localization.h"
 #include "game/FigurePreview.h"
 #include "game/GameManager.h"
+#include "game/WorldPreview.h"
 #include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
@@ -51,7 +52,9 @@ class PreviewRunner : public engine::Component {
         [] { return GameManager::ins() && GameManager::ins()->started() && UIManager::ins(); });
     UIManager& ui = *UIManager::ins();
     engine::Log::Info("Preview: showing " + name);
-    if (name == "message") {
+    if (IsWorldPreviewName(name)) {
+      co_await ShowWorldPreview(runtime(), name);
+    } else if (name == "message") {
       ui.ShowMsg(StringLocalKey::keyMessageNextUp, " Anna");
     } else if (name == "question") {
       if (ui.askPopup) ui.askPopup->Ask(StringLocalKey::keyMessageQuit, [] {});
@@ -101,6 +104,7 @@ class PreviewRunner : public engine::Component {
 }  // namespace
 
 bool IsPreviewName(std::string_view name) {
+  if (IsWorldPreviewName(name)) return true;
   for (std::string_view n : kNames)
     if (n == name) return true;
   return IsFigurePreviewName(name);
