@@ -6,6 +6,7 @@
 
 #include "catalogue/StyleData.h"
 #include "characters/CharacterFigure.h"
+#include "characters/EffectTemplates.h"
 #include "characters/PlayerController.h"
 #include "engine/Navigation.h"
 #include "engine/Component.h"
@@ -32,16 +33,24 @@ struct View {
   std::string_view name;
   float yaw;        // degrees the figure is turned away from facing the camera
   int styleId = -1;  // the player in this outfit; -1: the bare body of a display figure
+  int effect = -1;   // and wearing this effect (index into EffectTemplateKeys)
 };
-// School Days (shirt, skirt, scarf, bow), Royal Gown (a dress), Star Gazer (a coat, tinted hair).
-constexpr std::array<View, 8> kViews{{{"figure", 0},
+// School Days (shirt, skirt, scarf, bow), Royal Gown (a dress), Track Day (trousers, the darkest skin).
+constexpr std::array<View, 15> kViews{{{"figure", 0},
                                       {"figure-q", -35},
                                       {"outfit1", 0, 2},
                                       {"outfit1-q", -35, 2},
                                       {"outfit2", 0, 13},
                                       {"outfit2-q", -35, 13},
-                                      {"outfit3", 0, 11},
-                                      {"outfit3-q", -35, 11}}};
+                                      {"outfit3", 0, 24},
+                                      {"outfit3-q", -35, 24},
+                                      {"effect1", 0, 2, 0},
+                                      {"effect2", 0, 2, 1},
+                                      {"effect3", 0, 2, 2},
+                                      {"effect4", 180, 2, 3},
+                                      {"effect5", 0, 2, 4},
+                                      {"effect6", 0, 2, 5},
+                                      {"effect7", 0, 2, 6}}};
 
 const View* FindView(std::string_view name) {
   for (const View& v : kViews)
@@ -72,6 +81,8 @@ class StudioCover : public engine::Component {
       for (auto* canvas : root->GetComponentsInChildren<engine::ui::Canvas>(true))
         if (canvas->enabled() && canvas->renderMode == engine::ui::RenderMode::ScreenSpaceOverlay)
           canvas->SetEnabled(false);
+    // The first run's language screen holds the game still; the studio's figure moves.
+    runtime().time.timeScale = 1;
   }
 };
 
@@ -119,6 +130,7 @@ void ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, std::strin
     player->transform().SetRotation(facing);
     if (player->model) player->model->transform().SetLocalRotation(engine::math::Identity());
     player->WearPlayerPreset(style);
+    if (view->effect >= 0) player->WearEffect(EffectTemplate(rt, EffectTemplateKeys()[view->effect]));
     return;
   }
   FigureParts parts = BuildFigureBody(rt, {.kind = FigureKind::Display, .name = "Model", .parent = &at});

@@ -325,3 +325,28 @@ TEST_F(FigureCharacters, ChangingThePlayersColourPaintsTheWholeSkinLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printed garment's pattern keeps one size over the whole body: the clothing meshes repeat it
+// about every third of a metre, around and along, where a plain 0..1 mapping would stretch one spot
+// over the whole torso.
+TEST_F(FigureBody, PrintsRepeatAtOneSizeOverEveryClothingPart) {
+  FigureParts p = Build(FigureKind::Display);
+  for (MeshRenderer* r : {p.bodyTopMesh.get(), p.rightArmUpMesh.get(), p.leftArmDownMesh.get(),
+                          p.rightLegUpMesh.get(), p.leftLegDownMesh.get()}) {
+    const Mesh& m = *r->mesh;
+    float uMax = 0, vMax = 0;
+    for (const Vector2& uv : m.uv()) {
+      uMax = std::max(uMax, uv.x);
+      vMax = std::max(vMax, uv.y);
+    }
+    const Vector3 size = m.bounds().size();
+    const float around = 3.14159f * (size.x + size.z) / 2 / uMax, along = size.y / vMax;
+    EXPECT_GT(around, 0.2f) << m.name;
+    EXPECT_LT(around, 0.55f) << m.name;
+    EXPECT_NEAR(along, around, 0.2f) << m.name << ": spots stay round";
+  }
+}
+
+}  // namespace
