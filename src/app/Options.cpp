@@ -52,8 +52,10 @@ std::string Usage() {
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
-         "                      novideo, settings, language) once the lobby has started and end the\n"
+         "                      novideo, settings, language, gameplay, start) once the lobby has started and end the\n"
          "                      run S seconds later (default 1), for --screenshot\n"
+         "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"
+         "                      W A S D and Q E move the camera, type an item id and press Enter)\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -72,7 +74,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    if (a == "--headless") {
+    if (a == "--dance-stage") {
+      o.danceStage = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--offline") {
       o.offline = true;
@@ -127,8 +131,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
-        r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings "
-                  "or language, not " +
+        r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
+                  "language, gameplay or start, not " +
                   engine::TextExcerpt(v);
         return r;
       }

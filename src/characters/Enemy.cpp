@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Text.h"
+#include "world/CameraController.h"
 #include "world/MapManager.h"
 #include "world/Shelf.h"
 
@@ -74,26 +75,29 @@ void Enemy::Activate() {
 
 // ---- shopping -----------------------------------------------------------------------------------
 
-const Enemy::ShelfLine* Enemy::DrawLine(int category) {
+std::vector<const Enemy::ShelfLine*> Enemy::DrawLines(int category) {
   MapManager* map = MapManager::ins();
-  if (!map) return nullptr;
+  if (!map) return {};
   engine::Random& random = runtime().random;
   switch (category) {
-    case 0: return &map->skirtShelfList;
-    case 1: return &map->shoeShelkList;
-    case 2: return &map->shirtShelfList;
+    case 0: return {&map->skirtShelfList};
+    case 1: return {&map->shoeShelkList};
+    case 2: return {&map->shirtShelfList};
     case 3: {
       const ShelfLine* hats[] = {&map->headphoneShelfList, &map->muShelfList, &map->noShelfList};
-      return hats[random.Range(0, 3)];
+      const int drawn = random.Range(0, 3);
+      return {hats[drawn], hats[(drawn + 1) % 3], hats[(drawn + 2) % 3]};
     }
-    case 4: return &map->hairShelfList;
-    case 5: return &map->emotionShelfList;
-    case 6: return &map->dressShelfList;
-    case 7: return &map->bagShelfList;
-    case 8: return &map->wingShelfList;
-    case 9: return random.Value() < 0.5f ? &map->necklaceShelfList : &map->scarfShelfList;
-    case 10: return &map->glassShelfList;
-    default: return nullptr;
+    case 4: return {&map->hairShelfList};
+    case 5: return {&map->emotionShelfList};
+    case 6: return {&map->dressShelfList};
+    case 7: return {&map->bagShelfList};
+    case 8: return {&map->wingShelfList};
+    case 9:
+      if (random.Value() < 0.5f) return {&map->necklaceShelfList, &map->scarfShelfList};
+      return {&map->scarfShelfList, &map->necklaceShelfList};
+    case 10: return {&map->glassShelfList};
+    default: return {};
   }
 }
 
@@ -110,10 +114,12 @@ Shelf* Enemy::DrawShelf(const ShelfLine& line) {
 void Enemy::ChooseShelf() {
   shelfWalkTime_ = 0;
   const int first = runtime().random.Range(0, kCategories);
-  // A category whose line offers nothing this level is passed over for the next one, in order.
+  // A line that offers nothing this level is passed over for the category's other lines, then for
+  // the next category, in order.
   for (int k = 0; k < kCategories; ++k) {
-    const ShelfLine* line = DrawLine((first + k) % kCategories);
-    Shelf* shelf = line ? DrawShelf(*line) : nullptr;
+    Shelf* shelf = nullptr;
+    for (const ShelfLine* line : DrawLines((first + k) % kCategories))
+      if ((shelf = DrawShelf(*line))) break;
     if (!shelf) continue;
     chosenShelf = shelf;
     engine::SceneObject* stone = shelf->steppingStone.get();
@@ -267,8 +273,11 @@ void Enemy::HideBody(bool hide) { SetMeshActive(bodyTopMesh, !hide); }
 
 void Enemy::LateUpdate() {
   engine::SceneObject* holder = textHolder.get();
-  engine::Camera* cam = engine::Camera::main(runtime());
-  if (!holder || !cam) return;
+  if (!holder) return;
+  // The rig's camera; a scene without the rig (a lobby preview) uses its main camera.
+  CameraController* rig = CameraController::ins();
+  engine::Camera* cam = rig && rig->cam ? rig->cam.get() : engine::Camera::main(runtime());
+  if (!cam) return;
   engine::Transform& t = holder->transform();
   t.LookAt(cam->transform().position());
   // The texts face -z; turning half a turn shows their front to the camera.

@@ -11,6 +11,8 @@
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
+#include "game/DanceStageScene.h"
+
 #include "game/CastScene.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
@@ -27,7 +29,11 @@
 #include "screens/lobby/NoticeScreens.h"
 #include "screens/lobby/CanvasSetting.h"
 #include "screens/lobby/SettingsScreens.h"
+#include "screens/lobby/StartScreen.h"
+#include "screens/level/CanvasGameplay.h"
+#include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
+#include "world/LevelCalls.h"
 #include "world/MapManager.h"
 
 namespace game {
@@ -90,6 +96,9 @@ void JoinCalls(engine::Runtime& rt, InternetCheck& internet) {
     if (FeelingManager* f = FeelingManager::ins()) f->PlaySoundOneShot(f->drumSound);
   };
   calls.showMRECAd = mrec;
+  calls.judgeAll = [] {
+    if (MapManager* map = MapManager::ins()) map->JudgeAll();
+  };
 }
 
 // The loading bar and the two notices; the no-connection notice answers to the scene's check.
@@ -111,6 +120,21 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
   engine::Handle<CanvasSetting> switches(setting);
   feeling.isSoundOn = [switches] { return !switches || switches->isSound; };
   gm.isMusicOn = [switches] { return !switches || switches->isMusic; };
+}
+
+// The level's screens, and the calls the store and the figures make into them.
+void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
+  screens::BuildLevelScreens(rt, ui, &data, &config);
+  screens::BuildCanvasStart(rt, ui, &data);
+  engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
+  auto& calls = rt.Extension<LevelCalls>();
+  calls.countdown = [gameplay] { return gameplay ? gameplay->currentTime : 0.f; };
+  calls.showGold = [gameplay](int gold) {
+    if (gameplay) gameplay->ShowGold(gold);
+  };
+  calls.hideGameplay = [gameplay] {
+    if (gameplay) gameplay->OnHide();
+  };
 }
 
 void BuildGame(engine::Runtime& rt) {
@@ -138,6 +162,7 @@ void BuildGame(engine::Runtime& rt) {
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);
   BuildNoticeScreens(rt, *uiManager, *data, *internet);
+  BuildLevelScreens(rt, *uiManager, *data, *config);
 }
 
 }  // namespace
@@ -145,6 +170,7 @@ void BuildGame(engine::Runtime& rt) {
 void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", BuildFirstLoading);
   runtime.RegisterScene(kGameScene, "Game", BuildGame);
+  runtime.RegisterScene(kDanceStageScene, "DanceStage", BuildDanceStage);
 }
 
 }  // namespace game

@@ -19,8 +19,8 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 9> kNames{"message",  "question", "fade",     "curtain", "loading",
-                                                 "internet", "novideo",  "settings", "language"};
+constexpr std::array<std::string_view, 11> kNames{"message",  "question", "fade",     "curtain",  "loading", "internet",
+                                                  "novideo",  "settings", "language", "gameplay", "start"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -67,6 +67,15 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "start") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasStart);
+    } else if (name == "gameplay") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasGameplay);
+
     } else if (IsFigurePreviewName(name)) {
       ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
