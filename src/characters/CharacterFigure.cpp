@@ -123,19 +123,20 @@ MeshPtr Torso(float widen, bool twoSlots) {
   return torso;
 }
 
-// A printed garment's pattern (a small tiling picture) repeats about every kPrintTile metres on every
-// part, so a spot on the torso is the size of one on the sleeve.
-constexpr float kPrintTile = 0.36f;
-
-void TilePrint(engine::Mesh& mesh) {
+// A printed garment's picture repeats round each clothing part as often as keeps its spots round,
+// and runs once along it, bottom to top, so that a print's top band (a collar) comes at the part's
+// top. The torso's upper slot is one picture from the hip line to the neck, the hips' slot the top
+// of the one below: a collar sits at the neck and a waistband at the hip line.
+void TilePrint(engine::Mesh& mesh, float bottom, float top) {
   const engine::Bounds b = mesh.bounds();
-  const float around = 3.14159f * (b.size().x + b.size().z) / 2, along = b.size().y;
-  // Whole tiles around, so the seam matches; any length along.
-  const float u = std::max(1.0f, std::round(around / kPrintTile)), v = along / kPrintTile;
+  const float around = 3.14159f * (b.size().x + b.size().z) / 2;
+  const float u = std::max(1.0f, std::round(around / (top - bottom)));
   std::vector<Vector2> uv = mesh.uv();
-  for (Vector2& t : uv) t = {t.x * u, t.y * v};
+  const auto& v = mesh.vertices();
+  for (size_t i = 0; i < uv.size(); ++i) uv[i] = {uv[i].x * u, 1 + (v[i].y - top) / (top - bottom)};
   mesh.SetUVs(std::move(uv));
 }
+void TilePrint(engine::Mesh& mesh) { TilePrint(mesh, mesh.bounds().min().y, mesh.bounds().max().y); }
 
 std::shared_ptr<engine::Sprite> Painted(engine::ShapePainter& p, const std::string& name) {
   return engine::Sprite::FromTexture(p.ToTexture(name), name);
@@ -159,7 +160,8 @@ class FigureArt {
       upperLeg[cloth] = Turned(Rounded(Widened(kUpperLeg, w), 0.7f), 20, one, "UpperLeg" + suffix);
       lowerLeg[cloth] = Turned(Rounded(Widened(kLowerLeg, w)), 20, one, "LowerLeg" + suffix);
     }
-    for (const MeshPtr& m : {bodyTop, upperArm[1], lowerArm[1], upperLeg[1], lowerLeg[1]}) TilePrint(*m);
+    TilePrint(*bodyTop, kHipLine, bodyTop->bounds().max().y);
+    for (const MeshPtr& m : {upperArm[1], lowerArm[1], upperLeg[1], lowerLeg[1]}) TilePrint(*m);
     hand = Turned(Rounded(kHand, 0.9f), 16, flatHand, "Hand");
     foot = MeshBuilder::RoundedBox({0.078f, 0.058f, 0.215f}, 0.028f, 4);
     foot->name = "Foot";
