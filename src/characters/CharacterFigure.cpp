@@ -163,7 +163,7 @@ class FigureArt {
     TilePrint(*bodyTop, kHipLine, bodyTop->bounds().max().y);
     for (const MeshPtr& m : {upperArm[1], lowerArm[1], upperLeg[1], lowerLeg[1]}) TilePrint(*m);
     hand = Turned(Rounded(kHand, 0.9f), 16, flatHand, "Hand");
-    foot = MeshBuilder::RoundedBox({0.078f, 0.058f, 0.215f}, 0.028f, 4);
+    foot = MeshBuilder::RoundedBox({0.072f, 0.054f, 0.19f}, 0.026f, 4);
     foot->name = "Foot";
     neck = MeshBuilder::Frustum(0.055f, 0.046f, 0.13f, 20);
     neck->name = "Neck";
@@ -371,8 +371,8 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   skinPart("HandSkin.L", B::HandL, art.hand);
   skinPart("UpperLegSkin.L", B::UpperLegL, art.upperLeg[0]);
   skinPart("LowerLegSkin.L", B::LowerLegL, art.lowerLeg[0]);
-  skinPart("FootSkin.R", B::FootR, art.foot, {0, -0.033f, 0.045f});
-  skinPart("FootSkin.L", B::FootL, art.foot, {0, -0.033f, 0.045f});
+  skinPart("FootSkin.R", B::FootR, art.foot, {0, -0.034f, 0.058f});
+  skinPart("FootSkin.L", B::FootL, art.foot, {0, -0.034f, 0.058f});
 
   // Clothing: bare at first (no shirt: the upper slot and the arms draw nothing; no skirt: skin).
   engine::MeshRenderer* top = Part(rt, "bodyTopMesh", bone(B::Spine), art.bodyTop, nullptr, torsoAt);
