@@ -512,7 +512,9 @@ TEST(PlayerInstance, ASecondFigureRemovesItselfAndTheFirstSurvivesSceneLoads) {
   EXPECT_EQ(Vemko::Ads::AdsFor(s.rt).onRewardedAdNotAvailable.listenerCount(), 1);
 
   first->currentColorCode = 2;
-  EXPECT_EQ(Character::PlayerColorCode(s.rt), 2) << "every figure's bare legs read the player's colour";
+  first->WearClothes(SkirtType::None, nullptr);
+  EXPECT_EQ(first->leftLegUpMesh->sharedMaterial(), s.config->listSkinMat[2])
+      << "bare legs show the first player's colour, not the second's";
 
   Handle<PlayerController> kept(first);
   s.rt.RegisterScene(1, "Next", [](Runtime&) {});
