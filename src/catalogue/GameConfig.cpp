@@ -26,7 +26,7 @@ void GameConfig::Awake() {
     face->SetColor(c);
     listFaceMat.push_back(face);
   }
-  baseHead = listFaceMat.front();
+  baseHead = BuildPlainFace();
   if (!hair2Sample) hair2Sample = BuildHair2Sample(runtime());
 }
 
@@ -136,6 +136,7 @@ void GameConfig::LoadMap(const std::string& key, const MapPlacement& placement) 
     copy->transform().SetLocalEulerAngles(placement.euler);
     copy->transform().SetLocalPosition(placement.position);
     m->*placement.field = copy;
+    if (m->onMapPlaced) m->onMapPlaced(*copy);
     copy->SetActive(false);
     // The copy is the game's for the rest of the run; the template can go.
     rt.content().Release(key);

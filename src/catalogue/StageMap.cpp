@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -55,6 +56,41 @@ std::string Text(const json& part, const char* member, const std::string& where,
 
 }  // namespace
 
+namespace {
+
+void DecodeParts(const json& parts, const std::string& prefix, int depth, std::vector<StageMapPart>& out) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const json& p = parts[i];
+    const std::string where = prefix + "parts[" + std::to_string(i) + "]";
+    if (!p.is_object()) Refuse(where, "a part must be an object, not " + engine::JsonExcerpt(p));
+    StageMapPart part;
+    part.shape = Text(p, "shape", where, "box");
+    if (part.shape != "box" && part.shape != "cylinder" && part.shape != "sphere" && part.shape != "cone" &&
+        part.shape != "group")
+      Refuse(where, "unknown shape " + engine::TextExcerpt(part.shape));
+    part.position = Vec(p, "position", where, {0, 0, 0});
+    part.rotation = Vec(p, "rotation", where, {0, 0, 0});
+    part.scale = Vec(p, "scale", where, {1, 1, 1});
+    auto c = Floats<4>(p, "color", where, {1, 1, 1, 1});
+    part.color = {c[0], c[1], c[2], c[3]};
+    part.mover = Text(p, "mover", where, "");
+    if (!part.mover.empty() && part.mover != "cloud" && part.mover != "ferrisWheel" && part.mover != "skyTrain")
+      Refuse(where, "unknown mover " + engine::TextExcerpt(part.mover));
+    auto sub = p.find("parts");
+    if (part.shape == "group") {
+      if (sub == p.end() || !sub->is_array()) Refuse(where, "a group needs a \"parts\" list");
+      if (depth >= kMaxStageMapDepth)
+        Refuse(where, "groups nested deeper than " + std::to_string(kMaxStageMapDepth) + " levels");
+      DecodeParts(*sub, where + ".", depth + 1, part.parts);
+    } else if (sub != p.end() || !part.mover.empty()) {
+      Refuse(where, "only a group has parts or a mover");
+    }
+    out.push_back(std::move(part));
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes) {
   std::string error;
   auto doc = engine::ParseJson(bytes, &error);
@@ -63,22 +99,7 @@ std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes) {
     throw std::runtime_error("a stage map needs an object with a \"parts\" list");
   auto d = std::make_shared<StageMapDescription>();
   d->name = Text(*doc, "name", "stage map", "StageMap");
-  const json& parts = doc->at("parts");
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const json& p = parts[i];
-    const std::string where = "parts[" + std::to_string(i) + "]";
-    if (!p.is_object()) Refuse(where, "a part must be an object, not " + engine::JsonExcerpt(p));
-    StageMapPart part;
-    part.shape = Text(p, "shape", where, "box");
-    if (part.shape != "box" && part.shape != "cylinder" && part.shape != "sphere" && part.shape != "cone")
-      Refuse(where, "unknown shape " + engine::TextExcerpt(part.shape));
-    part.position = Vec(p, "position", where, {0, 0, 0});
-    part.rotation = Vec(p, "rotation", where, {0, 0, 0});
-    part.scale = Vec(p, "scale", where, {1, 1, 1});
-    auto c = Floats<4>(p, "color", where, {1, 1, 1, 1});
-    part.color = {c[0], c[1], c[2], c[3]};
-    d->parts.push_back(part);
-  }
+  DecodeParts(doc->at("parts"), "", 1, d->parts);
   return d;
 }
 
@@ -112,16 +133,25 @@ void RegisterStageMapAssets(engine::Runtime& runtime) {
   desc.finish = [rt](std::shared_ptr<engine::Asset> decoded) -> std::shared_ptr<engine::Asset> {
     auto* d = static_cast<StageMapDescription*>(decoded.get());
     engine::SceneObject* root = rt->CreateTemplate(d->name);
-    for (size_t i = 0; i < d->parts.size(); ++i) {
-      const StageMapPart& p = d->parts[i];
-      engine::SceneObject* o = rt->CreateObject(d->name + "_" + std::to_string(i), &root->transform());
-      o->transform().SetLocalPosition(p.position);
-      o->transform().SetLocalEulerAngles(p.rotation);
-      o->transform().SetLocalScale(p.scale);
-      auto material = std::make_shared<engine::Material>("Standard", d->name);
-      material->SetColor(p.color);
-      o->AddComponent<engine::MeshRenderer>(ShapeMesh(p.shape), material);
-    }
+    int count = 0;
+    std::function<void(const std::vector<StageMapPart>&, engine::Transform&)> build =
+        [&](const std::vector<StageMapPart>& parts, engine::Transform& parent) {
+          for (const StageMapPart& p : parts) {
+            engine::SceneObject* o = rt->CreateObject(d->name + "_" + std::to_string(count++), &parent);
+            o->transform().SetLocalPosition(p.position);
+            o->transform().SetLocalEulerAngles(p.rotation);
+            o->transform().SetLocalScale(p.scale);
+            if (p.shape == "group") {
+              if (!p.mover.empty()) o->AddComponent<StageMapMover>()->kind = p.mover;
+              build(p.parts, o->transform());
+              continue;
+            }
+            auto material = std::make_shared<engine::Material>("Standard", d->name);
+            material->SetColor(p.color);
+            o->AddComponent<engine::MeshRenderer>(ShapeMesh(p.shape), material);
+          }
+        };
+    build(d->parts, root->transform());
     return std::make_shared<StageMapAsset>(root);
   };
   runtime.content().RegisterType<StageMapAsset>(desc);

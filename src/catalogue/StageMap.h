@@ -8,6 +8,10 @@
 // Shapes: box, cylinder, sphere, cone. Sizes are in the map's own units; the game scales the copy.
 // A part may leave out any member (a box at the origin, unrotated, of unit scale, white); a member that
 // is there must be right, numbers within the float range, or the load fails naming the part.
+//
+// Scenery that moves during the show is a group: "shape": "group" draws nothing and carries its own
+// "parts" (posed by the group, nested at most kMaxStageMapDepth deep), and "mover" says how the world
+// moves it: "cloud" (drifts), "ferrisWheel" (turns about its z axis), "skyTrain" (circles about y).
 #pragma once
 
 #include <memory>
@@ -15,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Content.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -24,10 +29,21 @@ class Runtime;
 class SceneObject;
 }  // namespace engine
 
+inline constexpr int kMaxStageMapDepth = 6;
+
 struct StageMapPart {
   std::string shape;
   engine::Vector3 position{0}, rotation{0}, scale{1};
   engine::Color color;
+  std::string mover;               // "", "cloud", "ferrisWheel", "skyTrain"
+  std::vector<StageMapPart> parts;  // a group's own parts
+};
+
+// Marks the object of a moving group in a built map; the world puts the mover on it.
+class StageMapMover : public engine::Component {
+ public:
+  std::string kind;
+  std::string TypeName() const override { return "StageMapMover"; }
 };
 
 // What a loader worker reads; the objects are made from it on the main thread.

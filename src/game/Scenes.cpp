@@ -6,11 +6,14 @@
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
 #include "ads/LongAdController.h"
+#include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
 #include "game/DanceStageScene.h"
+
+#include "game/CastScene.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
@@ -26,6 +29,7 @@
 #include "screens/lobby/NoticeScreens.h"
 #include "screens/lobby/CanvasSetting.h"
 #include "screens/lobby/SettingsScreens.h"
+#include "screens/lobby/StartScreen.h"
 #include "screens/level/CanvasGameplay.h"
 #include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
@@ -121,6 +125,7 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
 // The level's screens, and the calls the store and the figures make into them.
 void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
   screens::BuildLevelScreens(rt, ui, &data, &config);
+  screens::BuildCanvasStart(rt, ui, &data);
   engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
   auto& calls = rt.Extension<LevelCalls>();
   calls.countdown = [gameplay] { return gameplay ? gameplay->currentTime : 0.f; };
@@ -141,7 +146,8 @@ void BuildGame(engine::Runtime& rt) {
   gm->data = data;
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
-  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
+                 [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
@@ -150,7 +156,8 @@ void BuildGame(engine::Runtime& rt) {
   screens::BuildScreenFramework(rt, *uiManager);
   auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
-  rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  auto* enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  BuildCast(rt, *enemies, map);
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/Localization.h"
+#include "game/FigurePreview.h"
 #include "game/GameManager.h"
 #include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
@@ -18,8 +19,8 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 10> kNames{"message",  "question", "fade",     "curtain",  "loading",
-                                                  "internet", "novideo",  "settings", "language", "gameplay"};
+constexpr std::array<std::string_view, 11> kNames{"message",  "question", "fade",     "curtain",  "loading", "internet",
+                                                  "novideo",  "settings", "language", "gameplay", "start"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -66,10 +67,17 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "start") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasStart);
     } else if (name == "gameplay") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasGameplay);
+
+    } else if (IsFigurePreviewName(name)) {
+      ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);
@@ -88,7 +96,7 @@ class PreviewRunner : public engine::Component {
 bool IsPreviewName(std::string_view name) {
   for (std::string_view n : kNames)
     if (n == name) return true;
-  return false;
+  return IsFigurePreviewName(name);
 }
 
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds) {

@@ -12,7 +12,8 @@ class Runtime;
 
 namespace game {
 
-// "message", "question", "fade", "curtain", "loading", "internet", "novideo", "settings", "language".
+// "message", "question", "fade", "curtain", "loading", "internet", "novideo", "settings", "language",
+// and the figure views of FigurePreview.h.
 bool IsPreviewName(std::string_view name);
 // Call once the first scene is loaded.
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds);

@@ -33,6 +33,8 @@ class LevelCalls {
   std::function<void()> lockAnimChoices;      // the pose can no longer change
   std::function<void()> tutorialLevelStarted; // the tutorial hears that the level's countdown began
   std::function<void()> tutorialHidePointers; // the tutorial hides its pointing hands
+  std::function<void()> tutorialHideHand;     // the start screen's pointing hand
+  std::function<void()> tutorialStartStep1;   // the tutorial's first step, as a level starts
 
   float Countdown() const { return countdown ? countdown() : 0.f; }
   bool RateSkipClickable() const { return rateSkipClickable && rateSkipClickable(); }
@@ -50,4 +52,6 @@ class LevelCalls {
   void LockAnimChoices() const { if (lockAnimChoices) lockAnimChoices(); }
   void TutorialLevelStarted() const { if (tutorialLevelStarted) tutorialLevelStarted(); }
   void TutorialHidePointers() const { if (tutorialHidePointers) tutorialHidePointers(); }
+  void TutorialHideHand() const { if (tutorialHideHand) tutorialHideHand(); }
+  void TutorialStartStep1() const { if (tutorialStartStep1) tutorialStartStep1(); }
 };

@@ -65,6 +65,49 @@ TEST(StageMap, BadDescriptionsAreRefusedNamingThePart) {
   }
 }
 
+TEST(StageMap, GroupsCarryTheirPartsAndMover) {
+  auto map = DecodeStageMap(R"({"parts": [
+      {"shape": "group", "mover": "ferrisWheel", "position": [0, 1, 0], "parts": [
+          {"shape": "cylinder"},
+          {"shape": "group", "parts": [{"shape": "sphere"}, {"shape": "cone"}]}]}]})");
+  ASSERT_EQ(map->parts.size(), 1u);
+  const StageMapPart& wheel = map->parts[0];
+  EXPECT_EQ(wheel.mover, "ferrisWheel");
+  EXPECT_EQ(wheel.position, (engine::Vector3{0, 1, 0}));
+  ASSERT_EQ(wheel.parts.size(), 2u);
+  EXPECT_EQ(wheel.parts[1].shape, "group");
+  EXPECT_EQ(wheel.parts[1].mover, "");
+  EXPECT_EQ(wheel.parts[1].parts.size(), 2u);
+}
+
+TEST(StageMap, BadGroupsAreRefusedNamingThePart) {
+  std::string deep = R"({"parts": [)";
+  for (int i = 0; i < kMaxStageMapDepth + 1; ++i) deep += R"({"shape": "group", "parts": [)";
+  for (int i = 0; i < kMaxStageMapDepth + 1; ++i) deep += "]}";
+  deep += "]}";
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"parts": [{"shape": "group"}]})", R"(parts[0]: a group needs a "parts" list)"},
+      {R"({"parts": [{"shape": "group", "mover": "balloon", "parts": []}]})", R"(parts[0]: unknown mover "balloon")"},
+      {R"({"parts": [{"shape": "box", "mover": "cloud"}]})", "parts[0]: only a group has parts or a mover"},
+      {R"({"parts": [{"shape": "box", "parts": []}]})", "parts[0]: only a group has parts or a mover"},
+      {R"({"parts": [{"shape": "group", "parts": [{}, {"scale": [1, 2]}]}]})", "parts[0].parts[1].scale: must be"},
+      {deep, "groups nested deeper than 6 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      DecodeStageMap(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(StageMap, EveryPackagedMapDecodes) {
   int maps = 0;
   for (const auto& entry : std::filesystem::directory_iterator(catalogue_test::PackagedContent() / "maps")) {

@@ -9,6 +9,7 @@
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/RecordReader.h"
 #include "engine/Json.h"
+#include "world/StoreLayout.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -397,16 +398,39 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: runway-import --tables DIR --catalogues DIR\n"
     "       runway-import --check DIR [--no-templates]\n"
+    "       runway-import --check-store DIR\n"
     "\n"
     "  --tables DIR      the item tables, DIR/<category>.json (hats.json, skirts.json, ...)\n"
     "  --catalogues DIR  the catalogues to update from them, written back in place\n"
     "  --check DIR       check the catalogues and icon catalogues under the content folder DIR\n"
-    "  --no-templates    with --check: do not require the template and picture files that keys name\n";
+    "  --no-templates    with --check: do not require the template and picture files that keys name\n"
+    "  --check-store DIR check the store layout DIR/scenes/store.json\n";
 
 }  // namespace
 
+int CheckStore(const fs::path& contentRoot, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> errors;
+  auto layout = LoadStoreLayout(contentRoot / "scenes" / "store.json", errors);
+  for (const std::string& e : errors) err << e << "\n";
+  if (!layout) return 1;
+  int shelves = 0, desks = 0, capsules = 0;
+  auto count = [&](auto&& self, const std::vector<LayoutNode>& nodes) -> void {
+    for (const LayoutNode& n : nodes) {
+      shelves += n.role == "shelf";
+      desks += n.role == "hairSalon";
+      capsules += n.role == "skinSalon";
+      self(self, n.children);
+    }
+  };
+  count(count, layout->objects);
+  out << "Store " << shelves << " shelves, " << desks << " hair desks, " << capsules << " skin capsules\n";
+  const auto problems = CheckStoreLayout(*layout);
+  for (const std::string& p : problems) err << "scenes/store.json: " << p << "\n";
+  return problems.empty() ? 0 : 1;
+}
+
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> tables, catalogues, check;
+  std::optional<std::string> tables, catalogues, check, checkStore;
   bool noTemplates = false;
   auto usage = [&](const std::string& why) {
     err << "runway-import: " << why << "\n" << kUsage;
@@ -425,11 +449,16 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
     std::optional<std::string>* slot = arg == "--tables"       ? &tables
                                        : arg == "--catalogues" ? &catalogues
                                        : arg == "--check"      ? &check
+                                       : arg == "--check-store" ? &checkStore
                                                                : nullptr;
     if (!slot) return usage("unknown argument " + RecordReader::QuoteText(arg));
     if (i + 1 >= args.size()) return usage(arg + " needs a folder");
     if (*slot) return usage(arg + " given twice");
     *slot = args[++i];
+  }
+  if (checkStore) {
+    if (tables || catalogues || check || noTemplates) return usage("--check-store goes alone");
+    return CheckStore(*checkStore, out, err);
   }
   if (check) {
     if (tables || catalogues) return usage("--check goes alone, without --tables or --catalogues");

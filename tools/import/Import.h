@@ -110,5 +110,9 @@ struct CheckOptions {
 int CheckCatalogues(const std::filesystem::path& contentRoot, const CheckOptions& options, std::ostream& out,
                     std::ostream& err);
 
+// Checks the store layout under contentRoot/scenes/store.json (CheckStoreLayout); prints "Store <shelves>
+// shelves, ..." when it parses and one line per problem. Returns the exit status (0 or 1).
+int CheckStore(const std::filesystem::path& contentRoot, std::ostream& out, std::ostream& err);
+
 // The whole program: arguments without the program name. 0 done, 1 problems, 2 bad command line.
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -234,9 +234,11 @@ SkinPicture PaintSkin(Skin skin) {
       return {p.ToTexture("ui-knob"), {0, 0, 0, 0}};
     }
     case Skin::Ring: {
-      // Drawn over the store: the pad lets the floor show through, the rim marks its edge.
+      // Drawn over the store: the pad lets the floor show through, the rim marks its edge, and a
+      // faint dark line keeps the rim apart from a light floor.
       ShapePainter p(128);
       p.Circle({64, 64}, 61, {1, 1, 1, 0.22f});
+      p.Ring({64, 64}, 61.5f, 3, {0, 0, 0, 0.22f});
       p.Ring({64, 64}, 58, 6, kWhite);
       return {p.ToTexture("ui-ring"), {0, 0, 0, 0}};
     }
