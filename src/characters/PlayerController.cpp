@@ -102,10 +102,6 @@ void PlayerController::Awake() {
   instance_ = this;
   runtime().DontDestroyOnLoad(gameObject());
   Character::Awake();
-  // Every figure's bare legs show the player's skin colour.
-  Character::SetPlayerColorCode(runtime(), [self = engine::Handle<PlayerController>(this)] {
-    return self ? self->currentColorCode : 0;
-  });
 }
 
 void PlayerController::OnEnable() {

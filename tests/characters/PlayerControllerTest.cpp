@@ -511,9 +511,6 @@ TEST(PlayerInstance, ASecondFigureRemovesItselfAndTheFirstSurvivesSceneLoads) {
   EXPECT_FALSE(secondObject);
   EXPECT_EQ(Vemko::Ads::AdsFor(s.rt).onRewardedAdNotAvailable.listenerCount(), 1);
 
-  first->currentColorCode = 2;
-  EXPECT_EQ(Character::PlayerColorCode(s.rt), 2) << "every figure's bare legs read the player's colour";
-
   Handle<PlayerController> kept(first);
   s.rt.RegisterScene(1, "Next", [](Runtime&) {});
   s.rt.LoadScene(1);
