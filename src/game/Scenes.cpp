@@ -1,10 +1,13 @@
 #include "game/Scenes.h"
 
+#include <filesystem>
+
 #include "catalogue/GameConfig.h"
 #include "catalogue/GameLiveData.h"
 #include "catalogue/ScriptableData.h"
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
+#include "catalogue/ThemeData.h"
 #include "ads/LongAdController.h"
 #include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
@@ -18,6 +21,8 @@
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
 #include "game/StoreScene.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -26,6 +31,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "screens/framework/FrameworkScreens.h"
 #include "screens/framework/ScreenCalls.h"
+#include "screens/framework/ThemeArt.h"
 #include "screens/framework/UIManager.h"
 #include "screens/lobby/NoticeScreens.h"
 #include "screens/lobby/CanvasSetting.h"
@@ -138,6 +144,25 @@ void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, Ga
   };
 }
 
+// The level themes in the order a new player meets them, each with its painted picture.
+void LoadThemes(MapManager& map, const std::string& contentRoot) {
+  const std::filesystem::path path = std::filesystem::path(contentRoot) / "themes.json";
+  std::string error;
+  auto text = engine::ReadFile(path, &error);
+  if (!text) {
+    engine::Log::Error("MapManager: cannot read the theme list: " + error);
+    return;
+  }
+  std::vector<std::string> errors;
+  auto themes = ParseThemeTable(*text, errors);
+  for (const std::string& e : errors) engine::Log::Error("MapManager: " + path.string() + ": " + e);
+  if (!themes) return;
+  map.listTheme.clear();
+  for (const ThemeEntry& entry : *themes) map.listTheme.push_back({entry.data.theme, style::ThemePicture(entry.data.theme)});
+  map.randomThemeImg = style::RandomThemePicture();
+  if (!map.listTheme.empty()) map.currentTheme = map.listTheme.front();
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -152,6 +177,7 @@ void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  LoadThemes(*map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);
