@@ -43,7 +43,11 @@ TEST(VerdictArt, TheSceneFillsOnlyThePicturesItDidNotSet) {
   config->hatIcon = own;
   PaintVerdictPictures(*config);
   EXPECT_EQ(config->hatIcon, own);
-  for (const auto& entry : EnumEntries<ItemType>())
-    EXPECT_TRUE(config->CategoryIcon(entry.value)) << entry.name;
+  for (const auto& entry : EnumEntries<ItemType>()) {
+    if (entry.value == ItemType::Hat) continue;
+    auto icon = config->CategoryIcon(entry.value);
+    ASSERT_TRUE(icon) << entry.name;
+    EXPECT_EQ(icon->texture->rgba, DrawCategoryIcon(entry.value)->texture->rgba) << entry.name;
+  }
   EXPECT_TRUE(config->perBg && config->nbBg);
 }
