@@ -12,6 +12,7 @@
 #include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
+#include "characters/VerdictArt.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
 #include "game/DanceStageScene.h"
@@ -170,6 +171,7 @@ void BuildGame(engine::Runtime& rt) {
   auto* gm = gmObject->AddComponent<GameManager>();
   gm->config = config;
   gm->data = data;
+  PaintVerdictPictures(*config);
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
   LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
