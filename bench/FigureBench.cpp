@@ -44,7 +44,8 @@ void BM_FrameOfSixWalkingFigures(benchmark::State& state) {
     p.anim->SetFloat("Speed", 1);
   }
   rt.Frame(kFrame);  // bones are bound outside the measurement
-  if (rt.Extension<engine::AnimationSystem>().count() != 6) state.SkipWithError("the bodies are not animated");
+  if (rt.Extension<engine::AnimationSystem>().count() != 6)
+    state.SkipWithError("the bodies are not animated");
   for (auto _ : state) rt.Frame(kFrame);
 }
 BENCHMARK(BM_FrameOfSixWalkingFigures)->Unit(benchmark::kMicrosecond);

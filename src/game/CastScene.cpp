@@ -24,7 +24,8 @@ Cast BuildCast(engine::Runtime& rt, EnemyManager& enemies, const MapManager* map
   Cast cast;
   cast.player = PlayerController::ins();
   if (!cast.player) {
-    FigureParts parts = BuildFigureBody(rt, {.kind = FigureKind::Player, .name = "Player", .position = origin});
+    FigureParts parts =
+        BuildFigureBody(rt, {.kind = FigureKind::Player, .name = "Player", .position = origin});
     cast.player = AttachCharacter<PlayerController>(parts);
   }
 

@@ -10,11 +10,11 @@
 #include "characters/EffectTemplates.h"
 #include "characters/Enemy.h"
 #include "characters/EnemyManager.h"
+#include "characters/PlayerController.h"
 #include "engine/Animation.h"
 #include "engine/AnimationStandard.h"
-#include "characters/PlayerController.h"
-#include "engine/Navigation.h"
 #include "engine/Component.h"
+#include "engine/Navigation.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/Task.h"
@@ -36,31 +36,31 @@ const Vector3 kStudio{400, 0, 400};
 
 struct View {
   std::string_view name;
-  float yaw;        // degrees the figure is turned away from facing the camera
-  int styleId = -1;  // the player in this outfit; -1: the bare body of a display figure
-  int effect = -1;   // and wearing this effect (index into EffectTemplateKeys)
+  float yaw;                   // degrees the figure is turned away from facing the camera
+  int styleId = -1;            // the player in this outfit; -1: the bare body of a display figure
+  int effect = -1;             // and wearing this effect (index into EffectTemplateKeys)
   std::string_view pose = {};  // a state the figure plays once dressed
 };
 // School Days (shirt, skirt, scarf, bow), Royal Gown (a dress), Track Day (trousers, the darkest skin).
 constexpr std::array<View, 19> kViews{{{"figure", 0},
-                                      {"figure-q", -35},
-                                      {"outfit1", 0, 2},
-                                      {"outfit1-q", -35, 2},
-                                      {"outfit2", 0, 13},
-                                      {"outfit2-q", -35, 13},
-                                      {"outfit3", 0, 24},
-                                      {"outfit3-q", -35, 24},
-                                      {"effect1", 0, 2, 0},
-                                      {"effect2", 0, 2, 1},
-                                      {"effect3", 0, 2, 2},
-                                      {"effect4", 180, 2, 3},
-                                      {"effect5", 0, 2, 4},
-                                      {"effect6", 0, 2, 5},
-                                      {"effect7", 0, 2, 6},
-                                      {"dance", -20, 13, -1, "Dance"},
-                                      {"cheer", -20, 2, -1, "Cheer"},
-                                      {"walk", -70, 24, -1, "Walk"},
-                                      {"cast", 0}}};
+                                       {"figure-q", -35},
+                                       {"outfit1", 0, 2},
+                                       {"outfit1-q", -35, 2},
+                                       {"outfit2", 0, 13},
+                                       {"outfit2-q", -35, 13},
+                                       {"outfit3", 0, 24},
+                                       {"outfit3-q", -35, 24},
+                                       {"effect1", 0, 2, 0},
+                                       {"effect2", 0, 2, 1},
+                                       {"effect3", 0, 2, 2},
+                                       {"effect4", 180, 2, 3},
+                                       {"effect5", 0, 2, 4},
+                                       {"effect6", 0, 2, 5},
+                                       {"effect7", 0, 2, 6},
+                                       {"dance", -20, 13, -1, "Dance"},
+                                       {"cheer", -20, 2, -1, "Cheer"},
+                                       {"walk", -70, 24, -1, "Walk"},
+                                       {"cast", 0}}};
 
 constexpr float kDressSeconds = 1.5f;
 
@@ -128,7 +128,8 @@ void LineUp(engine::Runtime& rt, engine::Transform& studio, engine::Camera& came
   if (PlayerController* player = PlayerController::ins()) {
     if (player->agent) player->agent->SetEnabled(false);
     player->isPerforming = true;
-    if (CustomStyleManager* styles = CustomStyleManager::ins()) player->WearPlayerPreset(styles->GetStyleData(0));
+    if (CustomStyleManager* styles = CustomStyleManager::ins())
+      player->WearPlayerPreset(styles->GetStyleData(0));
     six.push_back(player);
   }
   if (EnemyManager* enemies = EnemyManager::ins()) {
