@@ -41,6 +41,8 @@ using MaterialPtr = std::shared_ptr<engine::Material>;
 constexpr float kClothGap = 0.004f;
 // The torso is a little flatter front to back than it is wide.
 constexpr float kTorsoDepth = 0.86f;
+// Opponents stroll and shop a little slower than the player walks at full stick.
+constexpr float kOpponentSpeed = 3.2f;
 // The head is drawn larger than life, the look of the game; scaling the bone scales what is worn on it
 // (hats, hairs, glasses are made for a 10 cm head) with it.
 constexpr float kHeadScale = 1.2f;
@@ -142,8 +144,6 @@ std::shared_ptr<engine::Sprite> Painted(engine::ShapePainter& p, const std::stri
   return engine::Sprite::FromTexture(p.ToTexture(name), name);
 }
 
-}  // namespace
-
 // The shared pieces of every figure of a runtime.
 class FigureArt {
  public:
@@ -203,8 +203,6 @@ class FigureArt {
   std::shared_ptr<engine::AnimatorController> controller;
   std::shared_ptr<engine::Sprite> ringSprite, badgeSprite, starSprite;
 };
-
-namespace {
 
 engine::SceneObject* Child(engine::Runtime& rt, const std::string& name, engine::Transform* parent,
                            const Vector3& at = {0, 0, 0}) {
@@ -356,11 +354,10 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
     *slot = Child(rt, name, &body->transform());
 
   // Skin, in skin-layer order.
-  const Vector3 torsoAt{0, 0, 0};
   auto skinPart = [&](const std::string& name, B b, const MeshPtr& mesh, const Vector3& at = {0, 0, 0}) {
     p.skinMeshes.push_back(Part(rt, name, bone(b), mesh, skin, at));
   };
-  skinPart("TorsoSkin", B::Spine, art.torsoSkin, torsoAt);
+  skinPart("TorsoSkin", B::Spine, art.torsoSkin);
   skinPart("UpperArmSkin.R", B::UpperArmR, art.upperArm[0]);
   skinPart("LowerArmSkin.R", B::LowerArmR, art.lowerArm[0]);
   skinPart("HandSkin.R", B::HandR, art.hand);
@@ -376,7 +373,7 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   skinPart("FootSkin.L", B::FootL, art.foot, {0, -0.034f, 0.058f});
 
   // Clothing: bare at first (no shirt: the upper slot and the arms draw nothing; no skirt: skin).
-  engine::MeshRenderer* top = Part(rt, "bodyTopMesh", bone(B::Spine), art.bodyTop, nullptr, torsoAt);
+  engine::MeshRenderer* top = Part(rt, "bodyTopMesh", bone(B::Spine), art.bodyTop, nullptr);
   top->SetSharedMaterials({nullptr, skin});
   p.bodyTopMesh = top;
   p.rightArmUpMesh = Part(rt, "rightArmUpMesh", bone(B::UpperArmR), art.upperArm[1], nullptr);
@@ -404,7 +401,7 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
       AddPlayerParts(rt, art, p);
       break;
     case FigureKind::Opponent:
-      AddMover(*root, p, 3.2f, "Enemy");
+      AddMover(*root, p, kOpponentSpeed, "Enemy");
       AddOpponentParts(rt, p);
       break;
     case FigureKind::Display: break;
