@@ -56,7 +56,7 @@ std::string Usage() {
          "                      skinsalon), the world view P (store, store-top, salon-hair,\n"
          "                      salon-skin, ceremony, stage-beach, stage-city, stage-classroom,\n"
          "                      stage-dreamworld, stage-noel) or a figure view (figure, outfit1..3,\n"
-         "                      effect1..7, dance, cheer, walk, cast; -q: three quarters)\n"
+         "                      effect1..7, dance, cheer, walk, cast, shopping; -q: three quarters)\n"
          "                      once the lobby has started and end the run S seconds later (default 1),\n"
          "                      for --screenshot\n"
          "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"

@@ -42,6 +42,8 @@
 #include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/LevelCalls.h"
+#include "engine/ui/Joystick.h"
+#include "world/CameraController.h"
 #include "world/MapManager.h"
 
 namespace game {
@@ -186,7 +188,8 @@ void BuildGame(engine::Runtime& rt) {
   auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
   auto* enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
-  BuildCast(rt, *enemies, map);
+  CameraController* rig = rt.FindObjectOfType<CameraController>(true);
+  BuildCast(rt, *enemies, map, rig ? rig->moveJoystick.get() : nullptr);
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);

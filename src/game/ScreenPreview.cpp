@@ -89,7 +89,7 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasGameplay);
 
     } else if (IsFigurePreviewName(name)) {
-      ShowFigurePreview(runtime(), *this, name);
+      co_await ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);
