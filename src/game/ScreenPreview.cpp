@@ -9,6 +9,7 @@
 #include "engine/Localization.h"
 #include "game/FigurePreview.h"
 #include "game/GameManager.h"
+#include "game/WorldPreview.h"
 #include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
@@ -19,8 +20,9 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 11> kNames{"message",  "question", "fade",     "curtain",  "loading", "internet",
-                                                  "novideo",  "settings", "language", "gameplay", "start"};
+constexpr std::array<std::string_view, 14> kNames{
+    "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",
+    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -50,7 +52,9 @@ class PreviewRunner : public engine::Component {
         [] { return GameManager::ins() && GameManager::ins()->started() && UIManager::ins(); });
     UIManager& ui = *UIManager::ins();
     engine::Log::Info("Preview: showing " + name);
-    if (name == "message") {
+    if (IsWorldPreviewName(name)) {
+      co_await ShowWorldPreview(runtime(), name);
+    } else if (name == "message") {
       ui.ShowMsg(StringLocalKey::keyMessageNextUp, " Anna");
     } else if (name == "question") {
       if (ui.askPopup) ui.askPopup->Ask(StringLocalKey::keyMessageQuit, [] {});
@@ -67,6 +71,12 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "cabin" || name == "hairsalon" || name == "skinsalon") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(name == "cabin"       ? CanvasID::CanvasCabin
+                    : name == "hairsalon" ? CanvasID::CanvasHairSalon
+                                          : CanvasID::CanvasSkinSalon);
     } else if (name == "start") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
@@ -94,6 +104,7 @@ class PreviewRunner : public engine::Component {
 }  // namespace
 
 bool IsPreviewName(std::string_view name) {
+  if (IsWorldPreviewName(name)) return true;
   for (std::string_view n : kNames)
     if (n == name) return true;
   return IsFigurePreviewName(name);
