@@ -1,16 +1,24 @@
 #include "game/Scenes.h"
 
-#include "ads/LongAdController.h"
 #include "catalogue/GameConfig.h"
 #include "catalogue/GameLiveData.h"
 #include "catalogue/ScriptableData.h"
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
+#include "ads/LongAdController.h"
 #include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "characters/PlayerController.h"
 #include "engagement/InternetCheck.h"
+#include "save/DataManager.h"
+#include "game/DanceStageScene.h"
+
+#include "game/CastScene.h"
+#include "game/FirstLoading.h"
+#include "game/GameManager.h"
+#include "game/RewardManager.h"
+#include "game/StoreScene.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Joystick.h"
@@ -18,22 +26,15 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
-#include "game/CastScene.h"
-#include "game/DanceStageScene.h"
-#include "game/FirstLoading.h"
-#include "game/GameManager.h"
-#include "game/RewardManager.h"
-#include "game/StoreScene.h"
-#include "save/DataManager.h"
 #include "screens/framework/FrameworkScreens.h"
 #include "screens/framework/ScreenCalls.h"
 #include "screens/framework/UIManager.h"
-#include "screens/level/CanvasGameplay.h"
-#include "screens/level/LevelScreens.h"
-#include "screens/lobby/CanvasSetting.h"
 #include "screens/lobby/NoticeScreens.h"
+#include "screens/lobby/CanvasSetting.h"
 #include "screens/lobby/SettingsScreens.h"
 #include "screens/lobby/StartScreen.h"
+#include "screens/level/CanvasGameplay.h"
+#include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
@@ -61,15 +62,12 @@ void BuildFirstLoading(engine::Runtime& rt) {
   bar->fillMethod = ui::Image::FillMethod::Horizontal;
   bar->SetFillAmount(0);
 
-  ui::Image* panel =
-      ui::CreateImage("ErrorPanel", *root, {.size = {900, 500}}, engine::Color{1, 1, 1, 0.95f});
+  ui::Image* panel = ui::CreateImage("ErrorPanel", *root, {.size = {900, 500}}, engine::Color{1, 1, 1, 0.95f});
   ui::RectTransform* panelRect = panel->gameObject()->GetComponent<ui::RectTransform>();
-  ui::Text* message =
-      ui::CreateText("Message", *panelRect, "", {.position = {0, 80}, .size = {820, 260}}, 40);
+  ui::Text* message = ui::CreateText("Message", *panelRect, "", {.position = {0, 80}, .size = {820, 260}}, 40);
   message->alignment = ui::TextAnchor::MiddleCenter;
   message->color = engine::Color{0.3f, 0.1f, 0.2f, 1};
-  ui::Button* retry =
-      ui::CreateButton("RetryButton", *panelRect, "Retry", {.position = {0, -160}, .size = {360, 120}});
+  ui::Button* retry = ui::CreateButton("RetryButton", *panelRect, "Retry", {.position = {0, -160}, .size = {360, 120}});
 
   auto* loading = canvas->gameObject()->AddComponent<FirstLoading>();
   loading->fillImg = bar;
@@ -161,8 +159,7 @@ void BuildGame(engine::Runtime& rt) {
   gm->data = data;
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
-  LoadStyleTable(*styles,
-                 rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
+  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
                  [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
