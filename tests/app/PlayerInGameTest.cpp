@@ -16,19 +16,39 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-// In the game scene the player walks by the store's move joystick, which the screens hide and show.
-TEST(PlayerInTheGame, WalksByTheStoresMoveJoystick) {
-  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
+// The game from its first scene up to the first lobby, with the packaged content.
+struct PlayerInTheGame : testing::Test {
   engine::TestLogSink log;
   engine::Runtime rt{1};
   Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.application.contentPath = RUNWAY_CONTENT_DIR;
-  rt.content().SetWaitForWorkers(true);
-  game::RegisterScenes(rt);
-  rt.LoadScene(game::kFirstLoadingScene);
-  for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i) rt.Frame(kStep);
-  ASSERT_TRUE(GameManager::ins() && GameManager::ins()->started());
 
+  void SetUp() override {
+    platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
+    rt.application.contentPath = RUNWAY_CONTENT_DIR;
+    rt.content().SetWaitForWorkers(true);
+    game::RegisterScenes(rt);
+    rt.LoadScene(game::kFirstLoadingScene);
+    for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i)
+      rt.Frame(kStep);
+    ASSERT_TRUE(GameManager::ins() && GameManager::ins()->started());
+  }
+};
+
+// A new player wears the first style, whose garments load from the packaged templates.
+TEST_F(PlayerInTheGame, ANewPlayerWearsTheDefaultStyle) {
+  PlayerController* player = PlayerController::ins();
+  ASSERT_TRUE(player);
+  for (int i = 0; i < 60 && player->shoeType == ShoeType::None; ++i) rt.Frame(kStep);
+  EXPECT_EQ(player->shirtType, ShirtType::Shirt3);
+  EXPECT_EQ(player->skirtType, SkirtType::Skirt2);
+  EXPECT_EQ(player->hairType, HairType::Hair15);
+  EXPECT_EQ(player->shoeType, ShoeType::Shoe1);
+  EXPECT_EQ(player->emotionType, EmotionType::EmotionBase);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "gave up waiting"), 0);
+}
+
+// In the game scene the player walks by the store's move joystick, which the screens hide and show.
+TEST_F(PlayerInTheGame, ThePlayerWalksByTheStoresMoveJoystick) {
   PlayerController* player = PlayerController::ins();
   CameraController* rig = CameraController::ins();
   ASSERT_TRUE(player && rig && rig->moveJoystick && rig->camHolder);
