@@ -3,14 +3,18 @@
 #include "characters/PlayerController.h"
 #include "engine/Content.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Joystick.h"
 #include "game/GameManager.h"
 #include "game/Scenes.h"
 #include "platform/ServiceClock.h"
+#include "save/DataManager.h"
 #include "screens/framework/UIManager.h"
 #include "services/ServiceRuntime.h"
 #include "world/CameraController.h"
+#include "world/MapManager.h"
+#include "world/Shelf.h"
 
 namespace {
 
@@ -66,6 +70,39 @@ TEST_F(PlayerInTheGame, ThePlayerWalksByTheStoresMoveJoystick) {
   const engine::Vector3 moved = player->transform().position() - start;
   EXPECT_NEAR(glm::dot(moved, away), 1.f, 0.1f)
       << "a quarter second at 4 units a second, away from the camera";
+}
+
+// A filled store: standing on a free shelf's ring takes its item, once, with the ring sound.
+TEST_F(PlayerInTheGame, StandingOnAFreeShelfOfTheFilledStoreTakesItsItem) {
+  MapManager* map = MapManager::ins();
+  PlayerController* player = PlayerController::ins();
+  ASSERT_TRUE(map && player);
+  map->Setup();
+  for (int i = 0; i < 60 * 10 && map->IsSettingUp(); ++i) rt.Frame(kStep);
+  ASSERT_FALSE(map->IsSettingUp());
+
+  Shelf* free = nullptr;
+  for (const auto& entry : EnumEntries<ItemType>())
+    for (const MapManager::ShelfList* line : map->LinesOf(entry.value))
+      for (const auto& shelf : *line)
+        if (!free && shelf && shelf->InPlay() && shelf->currency == Currency::FREE) free = shelf.get();
+  ASSERT_TRUE(free) << "the store offers a free item";
+  auto* ring = free->gameObject()->GetComponent<engine::BoxCollider>();
+  ASSERT_TRUE(ring && ring->isTrigger);
+  const int coin = GameManager::ins()->data->playerData.coin;
+
+  // The first start's language screen holds the game's time until the player leaves it.
+  UIManager* ui = UIManager::ins();
+  for (int i = 0; i < 60 * 5 && !ui->IsOpen(CanvasID::CanvasLocalSelector); ++i) rt.Frame(kStep);
+  ASSERT_TRUE(ui->IsOpen(CanvasID::CanvasLocalSelector));
+  ui->CloseCanvas(CanvasID::CanvasLocalSelector);
+  ASSERT_EQ(rt.time.timeScale, 1.f);
+  int worn = 0;
+  player->OnChooseClothesSuccess.AddListener(*player, [&worn] { ++worn; });
+  player->transform().SetPosition(free->transform().TransformPoint(ring->center));
+  for (int i = 0; i < 60 * 3; ++i) rt.Frame(kStep);
+  EXPECT_EQ(worn, 1);
+  EXPECT_EQ(GameManager::ins()->data->playerData.coin, coin);
 }
 
 }  // namespace
