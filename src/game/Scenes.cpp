@@ -13,6 +13,8 @@
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "characters/VerdictArt.h"
+
+#include "characters/PlayerController.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
 #include "game/DanceStageScene.h"
@@ -26,6 +28,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -41,9 +44,8 @@
 #include "screens/level/CanvasGameplay.h"
 #include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
-#include "world/LevelCalls.h"
-#include "engine/ui/Joystick.h"
 #include "world/CameraController.h"
+#include "world/LevelCalls.h"
 #include "world/MapManager.h"
 
 namespace game {
@@ -166,6 +168,15 @@ void LoadThemes(MapManager& map, const std::string& contentRoot) {
   if (!map.listTheme.empty()) map.currentTheme = map.listTheme.front();
 }
 
+// The player walks by the store's move joystick, and the screens hide and show that same joystick.
+void JoinMoveJoystick(engine::Runtime& rt, UIManager& ui, const Cast& cast) {
+  auto* rig = rt.FindObjectOfType<CameraController>(true);
+  engine::ui::Joystick* stick = rig ? rig->moveJoystick.get() : nullptr;
+  if (!stick) return;
+  ui.moveJoystick = stick->gameObject();
+  if (PlayerController* player = cast.player.get()) player->joystick = stick;
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -189,7 +200,8 @@ void BuildGame(engine::Runtime& rt) {
   BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
   auto* enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
   CameraController* rig = rt.FindObjectOfType<CameraController>(true);
-  BuildCast(rt, *enemies, map, rig ? rig->moveJoystick.get() : nullptr);
+  const Cast cast = BuildCast(rt, *enemies, map, rig ? rig->moveJoystick.get() : nullptr);
+  JoinMoveJoystick(rt, *uiManager, cast);
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);
