@@ -5,9 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <vector>
-
 #include <glm/geometric.hpp>
+#include <vector>
 
 #include "catalogue/GameConfig.h"
 #include "catalogue/GameLiveData.h"
@@ -60,7 +59,8 @@ struct ShoppingLevel {
     enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
 
     std::vector<std::string> errors;
-    auto layout = LoadStoreLayout(std::filesystem::path(RUNWAY_CONTENT_DIR) / "scenes" / "store.json", errors);
+    auto layout =
+        LoadStoreLayout(std::filesystem::path(RUNWAY_CONTENT_DIR) / "scenes" / "store.json", errors);
     if (!layout) return;
     if (!scenery) {
       std::vector<LayoutNode> kept;
@@ -99,7 +99,8 @@ struct ShoppingLevel {
 // the navigation mesh, shelves and points only (what the six contestants cost).
 double ComponentCount(engine::Runtime& rt) {
   size_t n = 0;
-  for (engine::SceneObject* root : rt.RootObjects()) n += root->GetComponentsInChildren<engine::Component>(true).size();
+  for (engine::SceneObject* root : rt.RootObjects())
+    n += root->GetComponentsInChildren<engine::Component>(true).size();
   return static_cast<double>(n);
 }
 

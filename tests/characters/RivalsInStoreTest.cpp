@@ -27,7 +27,8 @@ constexpr float kLevelFrame = 1.0f / 30.0f;
 struct PackagedStore : RivalsFixture {
   void BuildStore() override {
     std::vector<std::string> errors;
-    auto layout = LoadStoreLayout(std::filesystem::path(RUNWAY_CONTENT_DIR) / "scenes" / "store.json", errors);
+    auto layout =
+        LoadStoreLayout(std::filesystem::path(RUNWAY_CONTENT_DIR) / "scenes" / "store.json", errors);
     ASSERT_TRUE(layout) << (errors.empty() ? "" : errors.front());
     InstantiateStoreLayout(rt, *layout, nullptr, map, nullptr);
     ASSERT_TRUE(BuildStoreNavMesh(rt));
