@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "game/DanceStageScene.h"
 #include "game/Scenes.h"
 #include "game/ScreenPreview.h"
 #include "engine/Content.h"
@@ -180,7 +181,7 @@ int Run(const Options& options) {
 #endif
 
   game::RegisterScenes(runtime);
-  runtime.LoadScene(game::kFirstLoadingScene);
+  runtime.LoadScene(options.danceStage ? game::kDanceStageScene : game::kFirstLoadingScene);
   if (!options.preview.empty()) game::StartPreview(runtime, options.preview, options.previewSeconds);
 
   RunLoop(runtime, options.seconds, options.headless);

@@ -52,11 +52,13 @@ std::string Usage() {
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
-         "                      novideo, settings, language) or the world view P (store, store-top,\n"
-         "                      salon-hair, salon-skin, ceremony, stage-beach, stage-city,\n"
-         "                      stage-classroom, stage-dreamworld, stage-noel)\n"
-         "                      once the lobby has started and end the run S seconds later (default 1),\n"
-         "                      for --screenshot\n"
+         "                      novideo, settings, language, gameplay, start) or the world view P\n"
+         "                      (store, store-top, salon-hair, salon-skin, ceremony, stage-beach,\n"
+         "                      stage-city, stage-classroom, stage-dreamworld, stage-noel) once the\n"
+         "                      lobby has started and end the run S seconds later (default 1), for\n"
+         "                      --screenshot\n"
+         "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"
+         "                      W A S D and Q E move the camera, type an item id and press Enter)\n"
          "  --version           print the version and exit\n"
          "  --help              print this help and exit\n";
 }
@@ -75,7 +77,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    if (a == "--headless") {
+    if (a == "--dance-stage") {
+      o.danceStage = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--offline") {
       o.offline = true;
@@ -131,8 +135,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
         r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-                  "language, store, store-top, salon-hair, salon-skin, ceremony or stage-beach, -city, -classroom, "
-                  "-dreamworld, -noel, not " +
+                  "language, gameplay, start, store, store-top, salon-hair, salon-skin, ceremony or "
+                  "stage-beach, -city, -classroom, -dreamworld, -noel, not " +
                   engine::TextExcerpt(v);
         return r;
       }

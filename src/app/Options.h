@@ -23,6 +23,7 @@ struct Options {
   std::string locale;          // a locale code ("vi", "pt-BR"); empty: the game's own choice
   std::string preview;         // a framework panel to show once the lobby starts (game/ScreenPreview.h)
   double previewSeconds = 1;   // then the run ends this much real time later
+  bool danceStage = false;     // open the dance stage preview instead of the game
   bool showVersion = false;
   bool showHelp = false;
 };

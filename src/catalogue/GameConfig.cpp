@@ -26,7 +26,7 @@ void GameConfig::Awake() {
     face->SetColor(c);
     listFaceMat.push_back(face);
   }
-  baseHead = listFaceMat.front();
+  baseHead = BuildPlainFace();
   if (!hair2Sample) hair2Sample = BuildHair2Sample(runtime());
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "catalogue/TemplateDesigns.h"
+#include "catalogue/TemplateInternal.h"
 #include "engine/Animation.h"
 #include "engine/AnimationStandard.h"
 #include "engine/Log.h"
@@ -35,7 +36,10 @@ class TemplateMaterials {
   }
   // Emotions: the face with its eyes closed, beside the open one (PartMaterial::Face).
   const std::shared_ptr<engine::Material>& FaceClosed() {
-    if (!faceClosed_) faceClosed_ = Textured("face closed", plan_.faceClosedTexture);
+    if (!faceClosed_) {
+      faceClosed_ = Textured("face closed", plan_.faceClosedTexture);
+      faceClosed_->SetRenderMode(engine::RenderMode::Transparent);
+    }
     return faceClosed_;
   }
 
@@ -83,7 +87,12 @@ class TemplateMaterials {
       case PartMaterial::Form: return Standard("stand", kForm);
       case PartMaterial::Skin: return Standard("skin", kSkinTone);
       case PartMaterial::Body: return Textured("body", plan_.bodyTexture);
-      case PartMaterial::Face: return Textured("face", plan_.faceTexture);
+      case PartMaterial::Face: {
+        // The features only, over the skin of whoever wears them.
+        auto m = Textured("face", plan_.faceTexture);
+        m->SetRenderMode(engine::RenderMode::Transparent);
+        return m;
+      }
       case PartMaterial::Tinted: {
         auto m = Standard("beads", engine::Color::White());
         m->SetFloat("_Glossiness", 0.8f);
@@ -213,6 +222,18 @@ engine::SceneObject* BuildItemTemplate(engine::Runtime& runtime, const TemplateD
     engine::Log::Error("Item template " + TemplateName(description) + ": " + e.what());
     return nullptr;
   }
+}
+
+std::shared_ptr<engine::Material> BuildPlainFace() {
+  TemplateDescription d;
+  d.category = ItemType::Emotion;
+  d.family = "face";
+  d.type = "EmotionBase";
+  d.colors = {{0.24f, 0.16f, 0.12f, 1}, {0.78f, 0.33f, 0.38f, 1}, {1, 0.6f, 0.65f, 1}};
+  auto m = std::make_shared<engine::Material>("Standard", "plain face");
+  m->SetMainTexture(template_detail::FaceTexture(d, false));
+  m->SetRenderMode(engine::RenderMode::Transparent);
+  return m;
 }
 
 Item* BuildHair2Sample(engine::Runtime& runtime, int itemId) {

@@ -82,6 +82,10 @@ void RegisterTemplateAssets(engine::Runtime& runtime);
 // (Runtime::Destroy). Null, with the error logged, for a family its category does not have.
 engine::SceneObject* BuildItemTemplate(engine::Runtime& runtime, const TemplateDescription& description);
 
+// A plain, friendly face (dot eyes, a smile) for a head that wears no emotion: its features only, so
+// the head's skin shows round them.
+std::shared_ptr<engine::Material> BuildPlainFace();
+
 // The wearable template of HairType Hair2, built directly so that it is there whatever the content
 // holds (GameConfig.hair2Sample); `itemId` should be the Hair2 record's. Returns the root's Item.
 Item* BuildHair2Sample(engine::Runtime& runtime, int itemId);

@@ -6,7 +6,8 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 
-bool LoadStyleTable(CustomStyleManager& manager, const std::string& contentRoot) {
+bool LoadStyleTable(CustomStyleManager& manager, const std::string& contentRoot,
+                    const EffectTemplateSource& effects) {
   std::filesystem::path path = std::filesystem::path(contentRoot) / "styles" / "styles.json";
   std::string error;
   auto text = engine::ReadFile(path, &error);
@@ -18,6 +19,6 @@ bool LoadStyleTable(CustomStyleManager& manager, const std::string& contentRoot)
   auto table = ParseStyleTable(*text, errors);
   for (const std::string& e : errors) engine::Log::Error("CustomStyleManager: " + path.string() + ": " + e);
   if (!table) return false;
-  FillStyleList(manager, *table);
+  FillStyleList(manager, *table, effects);
   return true;
 }

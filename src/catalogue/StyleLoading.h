@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "catalogue/StyleTable.h"
+
 class CustomStyleManager;
 
 // Reads <contentRoot>/styles/styles.json into the manager's styleList; false (and an error logged)
 // when the table is missing or broken, leaving the list empty.
-bool LoadStyleTable(CustomStyleManager& manager, const std::string& contentRoot);
+// With `effects`, effect styles get their effectPrefab from it (see FillStyleList).
+bool LoadStyleTable(CustomStyleManager& manager, const std::string& contentRoot,
+                    const EffectTemplateSource& effects = {});

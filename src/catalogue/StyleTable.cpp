@@ -6,6 +6,8 @@
 #include "catalogue/ItemCategories.h"
 #include "catalogue/RecordReader.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
 
 namespace {
 
@@ -108,8 +110,17 @@ std::optional<std::vector<StyleEntry>> ParseStyleTable(std::string_view text,
   return table;
 }
 
-void FillStyleList(CustomStyleManager& manager, const std::vector<StyleEntry>& table) {
+void FillStyleList(CustomStyleManager& manager, const std::vector<StyleEntry>& table,
+                   const EffectTemplateSource& effects) {
   manager.styleList.clear();
   manager.styleList.reserve(table.size());
-  for (const StyleEntry& entry : table) manager.styleList.push_back(entry.data);
+  for (const StyleEntry& entry : table) {
+    manager.styleList.push_back(entry.data);
+    if (!effects || entry.effectKey.empty()) continue;
+    engine::SceneObject* made = effects(entry.effectKey);
+    if (!made)
+      engine::Log::Warning("CustomStyleManager: style " + std::to_string(entry.data.styleId) +
+                           " has no effect template for '" + entry.effectKey + "'");
+    manager.styleList.back().effectPrefab = made;
+  }
 }

@@ -14,6 +14,7 @@
 // the content loader refuses are errors naming the style.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,17 @@ struct StyleEntry {
 std::optional<std::vector<StyleEntry>> ParseStyleTable(std::string_view text,
                                                        std::vector<std::string>& errors);
 
-// Replaces the manager's styleList with the table's styles, in table order.
-void FillStyleList(CustomStyleManager& manager, const std::vector<StyleEntry>& table);
+namespace engine {
+class SceneObject;
+}
+
+// Makes (or finds) the effect template of an effect style's content key; null when there is none.
+using EffectTemplateSource = std::function<engine::SceneObject*(const std::string& key)>;
+
+// Replaces the manager's styleList with the table's styles, in table order. With `effects`, each
+// effect style's effectPrefab is the template made for its key (a key without one is warned about).
+void FillStyleList(CustomStyleManager& manager, const std::vector<StyleEntry>& table,
+                   const EffectTemplateSource& effects = {});
 
 // The parsed table as packaged content (registered by RegisterCatalogueContent).
 class StyleTableAsset : public engine::Asset {

@@ -32,15 +32,18 @@ void AddStand(const TemplateDescription& d, TemplateGeometry& geometry, std::vec
   const bool printed = d.wear == WearType::MaterialType && d.category != ItemType::Emotion;
   auto form = [&](std::string key, auto make) { return geometry.Mesh("stand." + key, make); };
   if (stand == "head") {
-    const M head = d.category == ItemType::Emotion ? M::Face
-                   : d.category == ItemType::Hair  ? M::Skin
-                                                   : M::Form;
+    const bool face = d.category == ItemType::Emotion;
+    const M head = face || d.category == ItemType::Hair ? M::Skin : M::Form;
     parts.push_back(
         {"", "Head", form("head", [] { return MeshBuilder::Sphere(0.1f, 24, 16); }), head, {0, 1.51f, 0}});
+    // A face is its features only, drawn just over the skin of the head.
+    if (face)
+      parts.push_back(
+          {"", "Face", form("face", [] { return MeshBuilder::Sphere(0.1012f, 24, 16); }), M::Face, {0, 1.51f, 0}});
     parts.push_back({"",
                      "Neck",
                      form("neck", [] { return MeshBuilder::Cylinder(0.042f, 0.12f, 16); }),
-                     head == M::Face ? M::Skin : head,
+                     head,
                      {0, 1.40f, 0}});
   } else if (stand == "bust" || stand == "torso") {
     const M body = stand == "torso" && printed ? M::Body : M::Form;

@@ -118,7 +118,7 @@ class Canvas {
       t->rgba[i * 4 + 0] = static_cast<uint8_t>(std::lround(std::clamp(p.r, 0.0f, 1.0f) * 255));
       t->rgba[i * 4 + 1] = static_cast<uint8_t>(std::lround(std::clamp(p.g, 0.0f, 1.0f) * 255));
       t->rgba[i * 4 + 2] = static_cast<uint8_t>(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
-      t->rgba[i * 4 + 3] = 255;
+      t->rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(std::clamp(p.a, 0.0f, 1.0f) * 255));
     }
     return t;
   }
@@ -226,7 +226,8 @@ std::shared_ptr<engine::Texture> PrintTexture(int pattern, int scale, bool colla
 }
 
 std::shared_ptr<engine::Texture> FaceTexture(const TemplateDescription& d, bool closed) {
-  Canvas c(128, 64, kSkin);
+  // Only the features: the face lies over the wearer's own skin, whatever its tone.
+  Canvas c(128, 64, {kSkin.r, kSkin.g, kSkin.b, 0});
   const float s = d.Param("size");
   const int eyes = static_cast<int>(std::lround(d.Param("eyes")));
   const int mouth = static_cast<int>(std::lround(d.Param("mouth")));

@@ -11,11 +11,13 @@ void AchieModel::WearClothes(HairType type, const engine::Color& colour) {
 }
 
 engine::Task AchieModel::ie_WearPreset(HairType type, engine::Color colour) {
-  return ie_WearWhenLoaded(type, [type, colour](Character& c) { static_cast<AchieModel&>(c).WearClothes(type, colour); });
+  return ie_WearWhenLoaded(
+      type, [type, colour](Character& c) { static_cast<AchieModel&>(c).WearClothes(type, colour); });
 }
 
 void AchieModel::WearPlayerPreset(const StyleData* data) {
-  StartPreset(data, true, [this](HairType type, engine::Color colour) { return ie_WearPreset(type, colour); });
+  StartPreset(data, true,
+              [this](HairType type, engine::Color colour) { return ie_WearPreset(type, colour); });
 }
 
 void AchieModel::ChangeSelf(const StyleData* data) {

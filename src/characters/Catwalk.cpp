@@ -51,8 +51,11 @@ std::shared_ptr<RunwayWalk> NewWalk(const engine::Handle<engine::NavMeshAgent>& 
 // ---- the order of the walks -------------------------------------------------------------------
 
 void EnemyManager::PerformSignal() {
-  while (curCandidate < static_cast<int>(enemyList.size()) && !enemyList[curCandidate]) {
-    engine::Log::Warning("EnemyManager:PerformSignal: opponent " + std::to_string(curCandidate) + " is gone");
+  // An opponent that is gone or switched off could not walk and would hold the show: its turn passes.
+  while (curCandidate < static_cast<int>(enemyList.size()) &&
+         !(enemyList[curCandidate] && enemyList[curCandidate]->gameObject()->activeInHierarchy())) {
+    engine::Log::Warning("EnemyManager:PerformSignal: opponent " + std::to_string(curCandidate) +
+                         " cannot walk; next");
     ++curCandidate;
   }
   if (curCandidate >= static_cast<int>(enemyList.size())) {

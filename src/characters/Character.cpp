@@ -7,6 +7,7 @@
 #include "catalogue/GameLiveData.h"
 #include "catalogue/Item.h"
 #include "catalogue/StyleData.h"
+#include "characters/PlayerController.h"
 #include "core/EnumReflection.h"
 #include "core/Timer.h"
 #include "engine/Animation.h"
@@ -21,7 +22,6 @@ namespace {
 struct ConfigCache {
   explicit ConfigCache(engine::Runtime&) {}
   engine::Handle<GameConfig> config;
-  std::function<int()> playerColorCode;
 };
 
 // The catalogue record of `type` (writable: loading fills its references), or null.
@@ -45,7 +45,8 @@ void SetActive(const engine::Handle<engine::MeshRenderer>& mesh, bool active) {
   if (engine::MeshRenderer* m = mesh.get()) m->gameObject()->SetActive(active);
 }
 
-void SetMaterial(const engine::Handle<engine::MeshRenderer>& mesh, const std::shared_ptr<engine::Material>& material) {
+void SetMaterial(const engine::Handle<engine::MeshRenderer>& mesh,
+                 const std::shared_ptr<engine::Material>& material) {
   if (engine::MeshRenderer* m = mesh.get()) m->SetSharedMaterial(material);
 }
 
@@ -85,9 +86,9 @@ engine::Task ie_WaitAndWear(engine::Handle<Character> self, int generation, E ty
   const double start = rt.time.unscaledTime;
   while (!record->GetItem() || !record->GetDeco()) {
     if (rt.time.unscaledTime - start >= Character::kWearWaitSeconds) {
-      engine::Log::Warning("Character:ie_WearPreset: " + figure->gameObject()->name + " gave up waiting for " +
-                           std::string(ToString(CategoryOf<E>)) + " " + std::string(ToString(type)) +
-                           "; it stays as it was");
+      engine::Log::Warning("Character:ie_WearPreset: " + figure->gameObject()->name +
+                           " gave up waiting for " + std::string(ToString(CategoryOf<E>)) + " " +
+                           std::string(ToString(type)) + "; it stays as it was");
       co_return;
     }
     co_await engine::NextFrame();
@@ -117,28 +118,25 @@ std::shared_ptr<engine::Material> Character::SkinMaterial(const GameConfig& conf
   return config.listSkinMat[static_cast<size_t>(colorCode)];
 }
 
-void Character::SetPlayerColorCode(engine::Runtime& runtime, std::function<int()> code) {
-  runtime.Extension<ConfigCache>().playerColorCode = std::move(code);
-}
-
-int Character::PlayerColorCode(engine::Runtime& runtime) {
-  const std::function<int()>& code = runtime.Extension<ConfigCache>().playerColorCode;
-  return code ? code() : 0;
-}
-
+// Bare legs show the player's skin colour on every figure, opponents and the display model included.
 std::shared_ptr<engine::Material> Character::BareSkin() const {
   GameConfig* config = Config(runtime());
-  return config ? SkinMaterial(*config, PlayerColorCode(runtime())) : nullptr;
+  if (!config) return nullptr;
+  const PlayerController* player = PlayerController::ins();
+  return SkinMaterial(*config, player ? player->currentColorCode : 0);
 }
 
 // ---- life -------------------------------------------------------------------------------------------
 
 void Character::Awake() {
   if (engine::MeshRenderer* head = headMesh.get()) eyeMatCurrent = head->sharedMaterial();
+  StartBlink();
 }
 
-void Character::OnEnable() {
-  // Deactivation stops the blink with every other task; it comes back with the figure.
+// Deactivation stops the blink with every other task; it comes back with the figure.
+void Character::OnEnable() { StartBlink(); }
+
+void Character::StartBlink() {
   for (const engine::TaskHandle& h : blink_.list)
     if (h.IsRunning()) return;
   blink_.list.clear();
@@ -167,12 +165,12 @@ void Character::OnRemap(const engine::Remap& remap) {
   for (auto* h : {&hatHolder, &shirtHolder, &skirtHolder, &hairHolder, &neckHolder, &wingHolder, &glassHolder,
                   &bagHolder, &advancedShirt, &advancedDress, &advancedSkirt, &advancedShoe, &advancedScarf})
     remap(*h);
-  for (auto* m : {&headMesh, &bodyTopMesh, &rightArmUpMesh, &rightArmDownMesh, &leftArmUpMesh, &leftArmDownMesh,
-                  &leftLegUpMesh, &leftLegDownMesh, &rightLegUpMesh, &rightLegDownMesh})
+  for (auto* m : {&headMesh, &bodyTopMesh, &rightArmUpMesh, &rightArmDownMesh, &leftArmUpMesh,
+                  &leftArmDownMesh, &leftLegUpMesh, &leftLegDownMesh, &rightLegUpMesh, &rightLegDownMesh})
     remap(*m);
   for (auto& m : listSkinMesh) remap(m);
-  for (auto* i : {&itemHair, &itemAdvancedShirt, &itemDress, &itemAdvancedSkirt, &itemAdvancedShoe,
-                  &itemAdvancedScarf})
+  for (auto* i :
+       {&itemHair, &itemAdvancedShirt, &itemDress, &itemAdvancedSkirt, &itemAdvancedShoe, &itemAdvancedScarf})
     remap(*i);
 }
 
@@ -198,8 +196,8 @@ void Character::RestartInStep(Item* garment) {
 
 // A garment whose holder was just emptied counts as none at once, not only once the frame ends.
 void Character::ForgetDestroyedGarments() {
-  for (auto* i : {&itemHair, &itemAdvancedShirt, &itemDress, &itemAdvancedSkirt, &itemAdvancedShoe,
-                  &itemAdvancedScarf})
+  for (auto* i :
+       {&itemHair, &itemAdvancedShirt, &itemDress, &itemAdvancedSkirt, &itemAdvancedShoe, &itemAdvancedScarf})
     if (*i && !Worn(*i)) i->Reset();
 }
 
@@ -234,11 +232,15 @@ void WearRigid(Character& c, E type, E& field, const engine::Handle<engine::Scen
 }
 }  // namespace
 
-void Character::WearClothes(HatType type) { WearRigid(*this, type, hatType, hatHolder, &GameConfig::EnumToItem); }
+void Character::WearClothes(HatType type) {
+  WearRigid(*this, type, hatType, hatHolder, &GameConfig::EnumToItem);
+}
 void Character::WearClothes(GlassType type) {
   WearRigid(*this, type, glassType, glassHolder, &GameConfig::EnumToItem);
 }
-void Character::WearClothes(BagType type) { WearRigid(*this, type, bagType, bagHolder, &GameConfig::EnumToItem); }
+void Character::WearClothes(BagType type) {
+  WearRigid(*this, type, bagType, bagHolder, &GameConfig::EnumToItem);
+}
 void Character::WearClothes(WingType type) {
   WearRigid(*this, type, wingType, wingHolder, &GameConfig::EnumToItem);
 }
@@ -300,7 +302,8 @@ void Character::WearClothes(ShirtType type, Item* item) {
   for (auto* m : {&rightArmUpMesh, &rightArmDownMesh, &leftArmUpMesh, &leftArmDownMesh}) SetActive(*m, true);
 
   PaintSlot(0, nullptr);
-  for (auto* m : {&rightArmUpMesh, &rightArmDownMesh, &leftArmUpMesh, &leftArmDownMesh}) SetMaterial(*m, nullptr);
+  for (auto* m : {&rightArmUpMesh, &rightArmDownMesh, &leftArmUpMesh, &leftArmDownMesh})
+    SetMaterial(*m, nullptr);
 
   shirtType = ShirtType::None;
   GameConfig* config = Config(runtime());
@@ -315,7 +318,8 @@ void Character::WearClothes(ShirtType type, Item* item) {
     case WearType::MaterialType:
       if (std::shared_ptr<engine::Material> mate = config->EnumToMaterial(type)) {
         PaintSlot(0, mate);
-        for (auto* m : {&rightArmUpMesh, &rightArmDownMesh, &leftArmUpMesh, &leftArmDownMesh}) SetMaterial(*m, mate);
+        for (auto* m : {&rightArmUpMesh, &rightArmDownMesh, &leftArmUpMesh, &leftArmDownMesh})
+          SetMaterial(*m, mate);
         shirtType = type;
       }
       break;
@@ -345,7 +349,7 @@ void Character::WearClothes(SkirtType type, Item* item) {
   ForgetDestroyedGarments();
 
   engine::Handle<engine::MeshRenderer>* const legs[] = {&leftLegUpMesh, &leftLegDownMesh, &rightLegUpMesh,
-                                                       &rightLegDownMesh};
+                                                        &rightLegDownMesh};
   PaintSlot(1, nullptr);
   for (auto* m : legs) SetMaterial(*m, nullptr);
 
@@ -461,8 +465,8 @@ void Character::WearNothing() {
 // ---- body parts -------------------------------------------------------------------------------------
 
 namespace {
-void SetSkin(const std::vector<engine::Handle<engine::MeshRenderer>>& skin, std::initializer_list<size_t> entries,
-             bool active) {
+void SetSkin(const std::vector<engine::Handle<engine::MeshRenderer>>& skin,
+             std::initializer_list<size_t> entries, bool active) {
   for (size_t e : entries)
     if (e < skin.size()) SetActive(skin[e], active);
 }
@@ -489,8 +493,8 @@ void Character::HideBody(bool hide) {
 
 void Character::RefreshAnim(const std::string& name) {
   Restart(anim.get(), *this);
-  const engine::Handle<Item>* garments[] = {&itemDress, &itemAdvancedShirt, &itemAdvancedSkirt, &itemAdvancedShoe,
-                                            &itemAdvancedScarf};
+  const engine::Handle<Item>* garments[] = {&itemDress, &itemAdvancedShirt, &itemAdvancedSkirt,
+                                            &itemAdvancedShoe, &itemAdvancedScarf};
   for (const auto* g : garments)
     if (Worn(*g)) {
       if (engine::Animator* a = GarmentAnimator(g->get())) {
@@ -509,7 +513,8 @@ void Character::RefreshAnim(const std::string& name) {
 
 void Character::PlayAnimationWear() {
   if (engine::Animator* a = anim.get()) a->Play("Show");
-  for (const auto* g : {&itemDress, &itemAdvancedShirt, &itemAdvancedSkirt, &itemAdvancedShoe, &itemAdvancedScarf})
+  for (const auto* g :
+       {&itemDress, &itemAdvancedShirt, &itemAdvancedSkirt, &itemAdvancedShoe, &itemAdvancedScarf})
     if (Worn(*g))
       if (engine::Animator* a = GarmentAnimator(g->get())) a->Play("Show");
 }
@@ -609,7 +614,8 @@ bool Character::StartPreset(const StyleData* data, bool shoeForNone,
 
 void Character::WearTintedHair(HairType type, const engine::Color& colour,
                                std::shared_ptr<engine::Material>& hairMaterial,
-                               engine::Handle<engine::MeshRenderer>& currentHair, engine::Handle<Item>& hairItem) {
+                               engine::Handle<engine::MeshRenderer>& currentHair,
+                               engine::Handle<Item>& hairItem) {
   Clear(hairHolder);
   GameConfig* config = Config(runtime());
   engine::SceneObject* instance = config && hairHolder ? config->EnumToItem(type) : nullptr;

@@ -16,10 +16,10 @@
 
 #include "core/ItemTypes.h"
 #include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/ui/UiCommon.h"
 #include "engine/Handle.h"
+#include "engine/Math.h"
 #include "engine/Task.h"
+#include "engine/ui/UiCommon.h"
 
 namespace engine {
 class Runtime;
@@ -43,7 +43,8 @@ class Character : public engine::Component {
   engine::Handle<engine::SceneObject> leftFoot, rightFoot;
   engine::Handle<engine::SceneObject> hatHolder, shirtHolder, skirtHolder, hairHolder, neckHolder, wingHolder,
       glassHolder, bagHolder;
-  engine::Handle<engine::SceneObject> advancedShirt, advancedDress, advancedSkirt, advancedShoe, advancedScarf;
+  engine::Handle<engine::SceneObject> advancedShirt, advancedDress, advancedSkirt, advancedShoe,
+      advancedScarf;
   engine::Handle<engine::MeshRenderer> headMesh;
   engine::Handle<engine::MeshRenderer> bodyTopMesh;  // slot 0 upper body, slot 1 lower body
   engine::Handle<engine::MeshRenderer> rightArmUpMesh, rightArmDownMesh, leftArmUpMesh, leftArmDownMesh;
@@ -113,17 +114,12 @@ class Character : public engine::Component {
   static GameConfig* Config(engine::Runtime& runtime);
   // listSkinMat[colorCode]; a code outside the list is logged and reads as 0 (null for an empty list).
   static std::shared_ptr<engine::Material> SkinMaterial(const GameConfig& config, int colorCode);
-  // Bare legs show the player's skin colour on every figure. The player figure tells the figures of
-  // its runtime where to read its colour code (its currentColorCode); until then, and once it is gone,
-  // the code is 0. A hook rather than a call into the player, so the base figure never needs it.
-  static void SetPlayerColorCode(engine::Runtime& runtime, std::function<int()> code);
-  static int PlayerColorCode(engine::Runtime& runtime);
 
   std::string TypeName() const override { return "Character"; }
 
  protected:
-  // Derived figures that override these call them first: Awake takes the open-eye face, OnEnable
-  // (re)starts the blink.
+  // Derived figures that override these call them first: Awake takes the open-eye face and starts
+  // the blink, OnEnable starts it again after a deactivation stopped it.
   void Awake() override;
   void OnEnable() override;
   void OnRemap(const engine::Remap& remap) override;
@@ -142,7 +138,8 @@ class Character : public engine::Component {
                    const std::function<engine::Task(HairType, engine::Color)>& tintedHair);
   // Hair tinted on a shared hair material (the display figure's and the player's): wears the hair and
   // fills the three fields the wearer keeps for it.
-  void WearTintedHair(HairType type, const engine::Color& colour, std::shared_ptr<engine::Material>& hairMaterial,
+  void WearTintedHair(HairType type, const engine::Color& colour,
+                      std::shared_ptr<engine::Material>& hairMaterial,
                       engine::Handle<engine::MeshRenderer>& currentHair, engine::Handle<Item>& hairItem);
 
   int presetGeneration_ = 0;
@@ -160,6 +157,7 @@ class Character : public engine::Component {
   void ForgetDestroyedGarments();
   void PaintSlot(size_t slot, const std::shared_ptr<engine::Material>& material);
   std::shared_ptr<engine::Material> BareSkin() const;
+  void StartBlink();
   engine::Task ie_Blink();
 
   OwnTasks wearTasks_;

@@ -75,26 +75,29 @@ void Enemy::Activate() {
 
 // ---- shopping -----------------------------------------------------------------------------------
 
-const Enemy::ShelfLine* Enemy::DrawLine(int category) {
+std::vector<const Enemy::ShelfLine*> Enemy::DrawLines(int category) {
   MapManager* map = MapManager::ins();
-  if (!map) return nullptr;
+  if (!map) return {};
   engine::Random& random = runtime().random;
   switch (category) {
-    case 0: return &map->skirtShelfList;
-    case 1: return &map->shoeShelkList;
-    case 2: return &map->shirtShelfList;
+    case 0: return {&map->skirtShelfList};
+    case 1: return {&map->shoeShelkList};
+    case 2: return {&map->shirtShelfList};
     case 3: {
       const ShelfLine* hats[] = {&map->headphoneShelfList, &map->muShelfList, &map->noShelfList};
-      return hats[random.Range(0, 3)];
+      const int drawn = random.Range(0, 3);
+      return {hats[drawn], hats[(drawn + 1) % 3], hats[(drawn + 2) % 3]};
     }
-    case 4: return &map->hairShelfList;
-    case 5: return &map->emotionShelfList;
-    case 6: return &map->dressShelfList;
-    case 7: return &map->bagShelfList;
-    case 8: return &map->wingShelfList;
-    case 9: return random.Value() < 0.5f ? &map->necklaceShelfList : &map->scarfShelfList;
-    case 10: return &map->glassShelfList;
-    default: return nullptr;
+    case 4: return {&map->hairShelfList};
+    case 5: return {&map->emotionShelfList};
+    case 6: return {&map->dressShelfList};
+    case 7: return {&map->bagShelfList};
+    case 8: return {&map->wingShelfList};
+    case 9:
+      if (random.Value() < 0.5f) return {&map->necklaceShelfList, &map->scarfShelfList};
+      return {&map->scarfShelfList, &map->necklaceShelfList};
+    case 10: return {&map->glassShelfList};
+    default: return {};
   }
 }
 
@@ -111,10 +114,12 @@ Shelf* Enemy::DrawShelf(const ShelfLine& line) {
 void Enemy::ChooseShelf() {
   shelfWalkTime_ = 0;
   const int first = runtime().random.Range(0, kCategories);
-  // A category whose line offers nothing this level is passed over for the next one, in order.
+  // A line that offers nothing this level is passed over for the category's other lines, then for
+  // the next category, in order.
   for (int k = 0; k < kCategories; ++k) {
-    const ShelfLine* line = DrawLine((first + k) % kCategories);
-    Shelf* shelf = line ? DrawShelf(*line) : nullptr;
+    Shelf* shelf = nullptr;
+    for (const ShelfLine* line : DrawLines((first + k) % kCategories))
+      if ((shelf = DrawShelf(*line))) break;
     if (!shelf) continue;
     chosenShelf = shelf;
     engine::SceneObject* stone = shelf->steppingStone.get();

@@ -68,8 +68,9 @@ class Enemy : public Character {
 
  private:
   using ShelfLine = std::vector<engine::Handle<Shelf>>;
-  // The line of a drawn category (0 skirts ... 10 glasses); hats and necks draw one of their lines.
-  const ShelfLine* DrawLine(int category);
+  // The lines of a drawn category (0 skirts ... 10 glasses) in the order to try them: hats and necks
+  // draw which of their lines comes first, the others follow.
+  std::vector<const ShelfLine*> DrawLines(int category);
   // A uniformly drawn shelf of `line` among those in play this level; null when there is none.
   Shelf* DrawShelf(const ShelfLine& line);
   // Wears the item of a drawn shelf of `line`; false when the line offers nothing.

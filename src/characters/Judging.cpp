@@ -68,11 +68,15 @@ void PlayerController::InstantJudge(Item& item) {
       rateGroup->alpha = 1;
     }
     const GameConfig* config = LevelConfig(*this);
-    if (rateicon) rateicon->sprite = config ? config->CategoryIcon(item.itemType) : nullptr;
+    // A picture the scene did not set leaves the one the label was built with.
+    if (auto icon = config ? config->CategoryIcon(item.itemType) : nullptr; icon && rateicon)
+      rateicon->sprite = icon;
     Verdict verdict =
         VerdictFor(item.itemType, ThemeScore(config, Outfit::Of(*this), item.itemType, LevelTheme()));
     if (rateTxt) rateTxt->SetText(std::string(VerdictText(verdict)));
-    if (rateBg && config) rateBg->sprite = verdict == Verdict::Perfect ? config->perBg : config->nbBg;
+    if (auto bg = config ? (verdict == Verdict::Perfect ? config->perBg : config->nbBg) : nullptr;
+        bg && rateBg)
+      rateBg->sprite = bg;
   }
   if (!rateGroup) return;
   rateUpTween = engine::DOLocalMoveY(rateGroup->transform(), 1.5f, kRise).SetEase(engine::Ease::Linear);

@@ -13,6 +13,7 @@
 #include "catalogue/StyleData.h"
 #include "characters/FeelingManager.h"
 #include "characters/PlayerEffect.h"
+#include "characters/Titles.h"
 #include "core/Utility.h"
 #include "engine/Animation.h"
 #include "engine/AnimationStandard.h"
@@ -27,12 +28,14 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "save/DataManager.h"
+#include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
 #include "services/GAManager.h"
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
 #include "world/MapManager.h"
 #include "world/Shelf.h"
+#include "world/StoreLinks.h"
 
 using engine::Quaternion;
 using engine::Vector2;
@@ -45,7 +48,7 @@ using Vemko::Firebase::Analytics::GAManager;
 namespace {
 
 constexpr const char* kShelfTag = "Shelf";
-constexpr const char* kNoInternetKey = "msg_no_internet";
+constexpr const char* kNoInternetKey = StringLocalKey::keyMessageNoIntermet;
 // stayTime after a completed ring: far enough below zero that no stay can bring it back over the
 // threshold before the player leaves the shelf.
 constexpr float kRingDone = -99999.f;
@@ -86,17 +89,6 @@ void AddOwned(PlayerData& data, int itemId) {
   if (!Contains(data.listItemOwned, itemId)) data.listItemOwned.push_back(itemId);
 }
 
-struct TitleRow {
-  int minStars;
-  const char* text;
-  const char* colour;
-};
-// By stars earned over all levels, highest first.
-constexpr TitleRow kTitles[] = {
-    {500, "QUEEN", "#F8D04F"}, {275, "STAR", "#F57358"},     {175, "IDOL", "#ED88FD"},
-    {100, "ICON", "#EDFF2D"},  {50, "STYLISH", "#9BFD38"},   {5, "AMATEUR", "#FFFFFF"},
-};
-
 }  // namespace
 
 // --- life cycle ---------------------------------------------------------------------------------
@@ -114,12 +106,14 @@ void PlayerController::Awake() {
 
 void PlayerController::OnEnable() {
   if (duplicate_) return;
+  Character::OnEnable();
   // The ads manager may register after this figure woke up: listen on whichever one answers now and
   // remember it, so the listener is taken off the same list on disable.
   Vemko::Ads::AdsService& ads = Vemko::Ads::AdsFor(runtime());
   if (notAvailableListener_ >= 0 && listenedAds_ == &ads) return;
   notAvailableListener_ = ads.onRewardedAdNotAvailable.AddListener(
-      *this, [](PlayerController& self, const std::string& placement) { self.OnRewardedAdNotAvailable(placement); });
+      *this,
+      [](PlayerController& self, const std::string& placement) { self.OnRewardedAdNotAvailable(placement); });
   listenedAds_ = &ads;
 }
 
@@ -156,23 +150,15 @@ void PlayerController::OnRemap(const engine::Remap& remap) {
   remap(textHolder);
   remap(effectTopHold);
   remap(effectBackHold);
-  remap(config);
-  remap(data);
 }
 
 void PlayerController::OnRewardedAdNotAvailable(const std::string&) {
   if (UIManager* ui = UIManager::ins()) ui->ShowMsg(kNoInternetKey, "");
 }
 
-GameConfig* PlayerController::Config() {
-  if (!config) config = runtime().FindObjectOfType<GameConfig>(true);
-  return config.get();
-}
+GameConfig* PlayerController::Config() { return Character::Config(runtime()); }
 
-DataManager* PlayerController::Data() {
-  if (!data) data = runtime().FindObjectOfType<DataManager>(true);
-  return data.get();
-}
+DataManager* PlayerController::Data() { return runtime().Extension<StoreLinks>().Data(); }
 
 LevelCalls& PlayerController::Calls() { return runtime().Extension<LevelCalls>(); }
 
@@ -195,8 +181,8 @@ void PlayerController::ControlMove() {
     magnitude = 1;
   }
 
-  for (Item* garment : {itemDress.get(), itemAdvancedShirt.get(), itemAdvancedSkirt.get(), itemAdvancedShoe.get(),
-                        itemAdvancedScarf.get()})
+  for (Item* garment : {itemDress.get(), itemAdvancedShirt.get(), itemAdvancedSkirt.get(),
+                        itemAdvancedShoe.get(), itemAdvancedScarf.get()})
     if (garment) garment->speed = magnitude;
   if (engine::Animator* body = anim.get()) body->SetFloat(kSpeed, magnitude, motionSmoothTime, dt);
 
@@ -227,7 +213,8 @@ void PlayerController::LateUpdate() {
 
   if (engine::ui::Image* ring = backupCircle.get()) {
     FaceAwayFrom(ring->transform(), eye);
-    if (engine::ui::Image* fill = mainCircle.get()) fill->transform().SetRotation(ring->transform().rotation());
+    if (engine::ui::Image* fill = mainCircle.get())
+      fill->transform().SetRotation(ring->transform().rotation());
   }
   if (engine::SceneObject* label = rateRot.get()) {
     engine::Transform& t = label->transform();
@@ -254,7 +241,8 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
   const float dt = time().deltaTime;
   stayTime += dt;
   LevelCalls& calls = Calls();
-  if (DataManager* d = Data(); d && !d->playerData.isDoneWearTuto && calls.TutorialActive()) calls.TutorialWearStep();
+  if (DataManager* d = Data(); d && !d->playerData.isDoneWearTuto && calls.TutorialActive())
+    calls.TutorialWearStep();
   if (engine::ui::Image* fill = mainCircle.get()) fill->SetFillAmount(fill->fillAmount() + dt / kBuySeconds);
   if (stayTime <= kBuySeconds) return;
   stayTime = kRingDone;
@@ -291,8 +279,8 @@ void PlayerController::ProcessBuyClothes(Shelf& shelf) {
   }
   if (shelf.currency != Currency::ADS && shelf.currency != Currency::COIN) return;  // event and reward items
   if (!record) {
-    engine::Log::Error("PlayerController:ProcessBuyClothes: no save record; item " + std::to_string(item->itemId) +
-                       " is not sold");
+    engine::Log::Error("PlayerController:ProcessBuyClothes: no save record; item " +
+                       std::to_string(item->itemId) + " is not sold");
     return;
   }
   const ItemType category = item->itemType;
@@ -309,9 +297,11 @@ void PlayerController::ProcessBuyClothes(Shelf& shelf) {
     engine::Handle<PlayerController> self(this);
     engine::Handle<Item> asked(item);
     const int itemId = item->itemId;
-    LongAdController::Instance()->ShowRewardedAd(AdPlacement::kGetRewardedItem, [self, asked, itemId, category] {
-      if (self) self->OnAdItemRewarded(asked.get(), itemId, category);
-    });
+    LongAdController::Instance()->ShowRewardedAd(AdPlacement::kGetRewardedItem,
+                                                 [self, asked, itemId, category] {
+                                                   if (self)
+                                                     self->OnAdItemRewarded(asked.get(), itemId, category);
+                                                 });
     return;
   }
 
@@ -377,51 +367,35 @@ void PlayerController::SetupPreset() {
 }
 
 void PlayerController::WearPlayerPreset(const StyleData* preset) {
-  if (!preset || preset->type == StyleType::Title) return;
-  // Copied: the record may be replaced while the tasks run.
-  const StyleData d = *preset;
-  CancelPendingWear();
-  StartTask(ie_WearPreset(d.emoType));
-  if (d.shirtType != ShirtType::None) StartTask(ie_WearPreset(d.shirtType));
-  if (d.skirtType != SkirtType::None) StartTask(ie_WearPreset(d.skirtType));
-  if (d.shoeType != ShoeType::None) {
-    StartTask(ie_WearPreset(d.shoeType));
-  } else {
+  const auto tinted = [this](HairType type, engine::Color colour) { return ie_WearPreset(type, colour); };
+  if (!StartPreset(preset, false, tinted)) return;
+  // Unlike the display figure, the player takes its animated shoes off for a preset without shoes.
+  if (preset->shoeType == ShoeType::None) {
     itemAdvancedShoe.Reset();
     if (advancedShoe) engine::DestroyChildren(advancedShoe->transform());
     shoeType = ShoeType::None;
   }
-  if (d.isUseDefaultHair)
-    StartTask(ie_WearPreset(d.hairType));
-  else
-    StartTask(ie_WearPreset(d.hairType, d.hairColor));
-  if (d.dressType != FullDressType::None) StartTask(ie_WearPreset(d.dressType));
-  if (d.glassType != GlassType::None) StartTask(ie_WearPreset(d.glassType)); else WearClothes(GlassType::None);
-  if (d.neckType != NeckType::None) StartTask(ie_WearPreset(d.neckType)); else WearClothes(NeckType::None);
-  if (d.hatType != HatType::None) StartTask(ie_WearPreset(d.hatType)); else WearClothes(HatType::None);
-  ChangePlayerColor(SkinMaterial(d.skinColorCode, "skinColorCode"), FaceMaterial(d.skinColorCode, "skinColorCode"));
+  ChangePlayerColor(SkinOf(preset->skinColorCode), FaceOf(preset->skinColorCode));
 }
 
-int PlayerController::CheckedColour(int code, size_t count, const char* what) const {
-  if (code >= 0 && static_cast<size_t>(code) < count) return code;
-  engine::Log::Warning("PlayerController: " + std::string(what) + " " + std::to_string(code) + " is outside the " +
-                       std::to_string(count) + " skin colours; colour 0 is used");
-  return 0;
-}
-
-std::shared_ptr<engine::Material> PlayerController::SkinMaterial(int code, const char* what) {
+std::shared_ptr<engine::Material> PlayerController::SkinOf(int code) {
   GameConfig* c = Config();
-  if (!c || c->listSkinMat.empty()) return nullptr;
-  return c->listSkinMat[CheckedColour(code, c->listSkinMat.size(), what)];
+  return c ? Character::SkinMaterial(*c, code) : nullptr;
 }
 
-std::shared_ptr<engine::Material> PlayerController::FaceMaterial(int code, const char* what) {
+std::shared_ptr<engine::Material> PlayerController::FaceOf(int code) {
   GameConfig* c = Config();
   if (!c || c->listFaceMat.empty()) return nullptr;
-  return c->listFaceMat[CheckedColour(code, c->listFaceMat.size(), what)];
+  if (code < 0 || code >= static_cast<int>(c->listFaceMat.size())) {
+    engine::Log::Warning("PlayerController:FaceOf: skin colour code " + std::to_string(code) +
+                         " is not in the face list; using 0");
+    code = 0;
+  }
+  return c->listFaceMat[static_cast<size_t>(code)];
 }
 
-void PlayerController::ChangePlayerColor(std::shared_ptr<engine::Material> skin, std::shared_ptr<engine::Material> face) {
+void PlayerController::ChangePlayerColor(std::shared_ptr<engine::Material> skin,
+                                         std::shared_ptr<engine::Material> face) {
   for (auto& mesh : listSkinMesh)
     if (mesh) mesh->SetSharedMaterial(skin);
   if (skinHeadMesh) skinHeadMesh->SetSharedMaterial(face);
@@ -467,37 +441,13 @@ void PlayerController::WearClothes(HairType type) {
 }
 
 void PlayerController::WearClothes(HairType type, const engine::Color& colour) {
-  WearClothes(type);
-  if (hairType == HairType::None) return;
-  if (hairMaterial) {
-    if (Item* hair = hairItem.get()) hairMaterial->SetTexture("_MainTex", hair->hairTex);
-    hairMaterial->SetColor("_Color", colour);
-  }
-  if (engine::MeshRenderer* mesh = currentHair.get()) mesh->SetSharedMaterial(hairMaterial);
+  WearTintedHair(type, colour, hairMaterial, currentHair, hairItem);
 }
 
 engine::Task PlayerController::ie_WearPreset(HairType type, engine::Color colour) {
-  const int generation = presetGeneration_;
-  GameConfig* c = Config();
-  HairData* entry = c && c->scriptableHair ? c->scriptableHair->Find(type) : nullptr;
-  if (!entry) co_return;
-  entry->LoadAsset();
-  const double giveUpAt = runtime().time.unscaledTime + kWearWaitSeconds;
-  engine::Handle<GameConfig> held(c);
-  auto arrived = [held, type] {
-    const HairData* e = held && held->scriptableHair ? held->scriptableHair->Find(type) : nullptr;
-    return e && e->GetItem() && e->GetDeco();
-  };
-  co_await engine::WaitUntil([this, generation, giveUpAt, arrived] {
-    return generation != presetGeneration_ || arrived() || runtime().time.unscaledTime >= giveUpAt;
+  return ie_WearWhenLoaded(type, [type, colour](Character& figure) {
+    static_cast<PlayerController&>(figure).WearClothes(type, colour);
   });
-  if (generation != presetGeneration_) co_return;
-  if (!arrived()) {
-    engine::Log::Warning("PlayerController:ie_WearPreset: hair " + std::string(ToString(type)) +
-                         " did not arrive in 5 s; the hair stays as it was");
-    co_return;
-  }
-  WearClothes(type, colour);
 }
 
 // --- title --------------------------------------------------------------------------------------
@@ -506,10 +456,10 @@ void PlayerController::SetupTitle() {
   engine::TextMesh* text = titTxt.get();
   if (!text) return;
   const int stars = Data() ? Data()->playerData.starEarn : 0;
-  for (const TitleRow& row : kTitles) {
-    if (stars < row.minStars) continue;
-    text->SetText(row.text);
-    if (auto colour = engine::ui::ParseColor(row.colour)) text->color = *colour;
+  for (auto row = kTitles.rbegin(); row != kTitles.rend(); ++row) {
+    if (stars < row->minStars) continue;
+    text->SetText(row->text);
+    if (auto colour = engine::ui::ParseColor(row->colour)) text->color = *colour;
     return;
   }
   text->SetText("");
@@ -518,11 +468,17 @@ void PlayerController::SetupTitle() {
 // --- salons, stage, reset -----------------------------------------------------------------------
 
 void PlayerController::ShowJoystick(bool show) {
-  if (engine::ui::Joystick* stick = joystick.get()) stick->gameObject()->SetActive(show);
+  // The screens show and hide the joystick through the screen manager's object; this figure's own
+  // joystick stands in when there is none.
+  UIManager* ui = UIManager::ins();
+  if (ui && ui->moveJoystick)
+    ui->moveJoystick->SetActive(show);
+  else if (engine::ui::Joystick* stick = joystick.get())
+    stick->gameObject()->SetActive(show);
 }
 
-bool PlayerController::EnterSalon(engine::Transform& mover, const engine::Transform& seat, const Vector3& target,
-                                  CanvasID screen) {
+bool PlayerController::EnterSalon(engine::Transform& mover, const engine::Transform& seat,
+                                  const Vector3& target, CanvasID screen) {
   if (Calls().Countdown() < kSalonGuardSeconds) return false;
   if (agent) agent->SetEnabled(false);
   engine::DOMove(mover, target, kSalonMoveSeconds).OnComplete([screen] {
@@ -584,7 +540,7 @@ void PlayerController::MoveToStage() {
 void PlayerController::ResetPlayer() {
   CancelPendingWear();
   WearNothing();
-  ChangePlayerColor(SkinMaterial(0, "colour"), FaceMaterial(0, "colour"));
+  ChangePlayerColor(SkinOf(0), FaceOf(0));
   SetupPreset();
   isPerforming = false;
   Vector3 start = transform().position();

@@ -63,9 +63,6 @@ class PlayerController : public Character {
   bool isPerforming = false;
   engine::Tween rateUpTween, rateFadeTween;
   int currentColorCode = 0;
-  // The configuration and the save record; the scene sets them, else they are looked up on first use.
-  engine::Handle<GameConfig> config;
-  engine::Handle<DataManager> data;
 
   void ResetPlayer();
   void SetupPreset();
@@ -116,10 +113,10 @@ class PlayerController : public Character {
   void TakeItem(Item& item);
   // The reward of an ad item; `item` is null when the shelf's copy went meanwhile.
   void OnAdItemRewarded(Item* item, int itemId, ItemType category);
-  // `code` when it indexes a list of `count` colours, else 0 (logged): stored codes may be stale.
-  int CheckedColour(int code, size_t count, const char* what) const;
-  std::shared_ptr<engine::Material> SkinMaterial(int code, const char* what);
-  std::shared_ptr<engine::Material> FaceMaterial(int code, const char* what);
+  // The skin and face materials of a colour code; a stored code may be stale, so one outside the
+  // lists is logged and reads as 0.
+  std::shared_ptr<engine::Material> SkinOf(int code);
+  std::shared_ptr<engine::Material> FaceOf(int code);
   void ShowJoystick(bool show);
   // The salon entry both salons share; false when the countdown is too close to its end.
   bool EnterSalon(engine::Transform& mover, const engine::Transform& seat, const engine::Vector3& target,

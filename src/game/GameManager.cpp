@@ -4,10 +4,12 @@
 #include "catalogue/GameLiveData.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
+#include "characters/PlayerController.h"
 #include "save/DataManager.h"
 #include "game/RewardManager.h"
 #include "engine/Log.h"
 #include "screens/framework/UIManager.h"
+#include "world/CameraController.h"
 #include "world/MapManager.h"
 
 void GameManager::Start() { StartTask(ie_Start()); }
@@ -34,6 +36,11 @@ engine::Task GameManager::ie_Start() {
 void GameManager::LoadLevel() {
   engine::Log::Info("GameManager:LoadLevel");
   if (FeelingManager* f = FeelingManager::ins()) f->PlayBackgroundSound(f->bgSound, true);
+  if (PlayerController* player = PlayerController::ins()) {
+    player->SetupTitle();
+    player->SetupPreset();
+  }
+  if (EnemyManager* enemies = EnemyManager::ins()) enemies->SetupEnemy();
   if (UIManager* ui = UIManager::ins()) ui->OpenCanvas(CanvasID::CanvasLoading);
   // Leaving the app is recorded only from the first lobby on, so nothing the first-loading scene
   // holds can overwrite the stored record.
@@ -43,6 +50,24 @@ void GameManager::LoadLevel() {
 void GameManager::ReloadLevel() {
   engine::Log::Info("GameManager:ReloadLevel");
   if (FeelingManager* f = FeelingManager::ins(); f && (!isMusicOn || isMusicOn())) f->PlayBackgroundSound(f->bgSound, true);
-  // The level's item templates go; the shelves are filled again by the map at the next set-up.
-  if (GameLiveData* live = GameLiveData::ins()) live->Release();
+  // The shelves are filled again with the theme just played; the start screen's set-up for the next
+  // theme replaces this one (the map runs one set-up at a time).
+  if (MapManager* map = MapManager::ins()) {
+    map->ReleaseAsset();
+    map->Setup();
+  } else if (GameLiveData* live = GameLiveData::ins()) {
+    live->Release();
+  }
+  if (PlayerController* player = PlayerController::ins()) {
+    player->ResetPlayer();
+    player->SetupTitle();
+  }
+  if (CameraController* cam = CameraController::ins()) cam->SetCamMainPos();
+  if (EnemyManager* enemies = EnemyManager::ins()) enemies->ResetAllEnemy();
+  if (UIManager* ui = UIManager::ins()) {
+    ui->CloseCanvas(CanvasID::CanvasEnd);
+    ui->OpenCanvas(CanvasID::CanvasStart);
+    if (data && data->playerData.playTime == 1) ui->OpenCanvas(CanvasID::CanvasDailyReward);
+    if (ui->moveJoystick) ui->moveJoystick->SetActive(true);
+  }
 }

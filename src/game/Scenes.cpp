@@ -6,10 +6,14 @@
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
 #include "ads/LongAdController.h"
+#include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
+#include "game/DanceStageScene.h"
+
+#include "game/CastScene.h"
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
@@ -26,7 +30,11 @@
 #include "screens/lobby/NoticeScreens.h"
 #include "screens/lobby/CanvasSetting.h"
 #include "screens/lobby/SettingsScreens.h"
+#include "screens/lobby/StartScreen.h"
+#include "screens/level/CanvasGameplay.h"
+#include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
+#include "world/LevelCalls.h"
 #include "world/MapManager.h"
 
 namespace game {
@@ -89,6 +97,9 @@ void JoinCalls(engine::Runtime& rt, InternetCheck& internet) {
     if (FeelingManager* f = FeelingManager::ins()) f->PlaySoundOneShot(f->drumSound);
   };
   calls.showMRECAd = mrec;
+  calls.judgeAll = [] {
+    if (MapManager* map = MapManager::ins()) map->JudgeAll();
+  };
 }
 
 // The loading bar and the two notices; the no-connection notice answers to the scene's check.
@@ -112,6 +123,21 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
   gm.isMusicOn = [switches] { return !switches || switches->isMusic; };
 }
 
+// The level's screens, and the calls the store and the figures make into them.
+void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
+  screens::BuildLevelScreens(rt, ui, &data, &config);
+  screens::BuildCanvasStart(rt, ui, &data);
+  engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
+  auto& calls = rt.Extension<LevelCalls>();
+  calls.countdown = [gameplay] { return gameplay ? gameplay->currentTime : 0.f; };
+  calls.showGold = [gameplay](int gold) {
+    if (gameplay) gameplay->ShowGold(gold);
+  };
+  calls.hideGameplay = [gameplay] {
+    if (gameplay) gameplay->OnHide();
+  };
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -121,7 +147,8 @@ void BuildGame(engine::Runtime& rt) {
   gm->data = data;
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
-  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
+                 [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
@@ -130,11 +157,13 @@ void BuildGame(engine::Runtime& rt) {
   screens::BuildScreenFramework(rt, *uiManager);
   auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
-  rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  auto* enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
+  BuildCast(rt, *enemies, map);
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);
   BuildNoticeScreens(rt, *uiManager, *data, *internet);
+  BuildLevelScreens(rt, *uiManager, *data, *config);
 }
 
 }  // namespace
@@ -142,6 +171,7 @@ void BuildGame(engine::Runtime& rt) {
 void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", BuildFirstLoading);
   runtime.RegisterScene(kGameScene, "Game", BuildGame);
+  runtime.RegisterScene(kDanceStageScene, "DanceStage", BuildDanceStage);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/Localization.h"
+#include "game/FigurePreview.h"
 #include "game/GameManager.h"
 #include "game/WorldPreview.h"
 #include "screens/framework/FrameworkLook.h"
@@ -19,8 +20,8 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 9> kNames{"message",  "question", "fade",     "curtain", "loading",
-                                                 "internet", "novideo",  "settings", "language"};
+constexpr std::array<std::string_view, 11> kNames{"message",  "question", "fade",     "curtain",  "loading", "internet",
+                                                  "novideo",  "settings", "language", "gameplay", "start"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -69,6 +70,17 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "start") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasStart);
+    } else if (name == "gameplay") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasGameplay);
+
+    } else if (IsFigurePreviewName(name)) {
+      ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);
@@ -88,7 +100,7 @@ bool IsPreviewName(std::string_view name) {
   if (IsWorldPreviewName(name)) return true;
   for (std::string_view n : kNames)
     if (n == name) return true;
-  return false;
+  return IsFigurePreviewName(name);
 }
 
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds) {

@@ -31,6 +31,10 @@ class LevelCalls {
   std::function<void()> hideWhitePanel;       // the full-screen flash
   std::function<std::string()> chosenAnim;    // the picked pose; empty when none
   std::function<void()> lockAnimChoices;      // the pose can no longer change
+  std::function<void()> tutorialLevelStarted; // the tutorial hears that the level's countdown began
+  std::function<void()> tutorialHidePointers; // the tutorial hides its pointing hands
+  std::function<void()> tutorialHideHand;     // the start screen's pointing hand
+  std::function<void()> tutorialStartStep1;   // the tutorial's first step, as a level starts
 
   float Countdown() const { return countdown ? countdown() : 0.f; }
   bool RateSkipClickable() const { return rateSkipClickable && rateSkipClickable(); }
@@ -46,4 +50,8 @@ class LevelCalls {
   void HideWhitePanel() const { if (hideWhitePanel) hideWhitePanel(); }
   std::string ChosenAnim() const { return chosenAnim ? chosenAnim() : std::string(); }
   void LockAnimChoices() const { if (lockAnimChoices) lockAnimChoices(); }
+  void TutorialLevelStarted() const { if (tutorialLevelStarted) tutorialLevelStarted(); }
+  void TutorialHidePointers() const { if (tutorialHidePointers) tutorialHidePointers(); }
+  void TutorialHideHand() const { if (tutorialHideHand) tutorialHideHand(); }
+  void TutorialStartStep1() const { if (tutorialStartStep1) tutorialStartStep1(); }
 };

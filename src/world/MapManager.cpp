@@ -6,6 +6,7 @@
 #include "catalogue/Item.h"
 #include "characters/PlayerController.h"
 #include "engine/Content.h"
+#include "engine/Physics.h"
 #include "engine/SceneObject.h"
 #include "world/LevelCalls.h"
 #include "world/PerformStage.h"
@@ -75,9 +76,13 @@ void MapManager::UpdateGates() {
 }
 
 void MapManager::CullShelves(int group) {
-  auto cull = [](const ShelfList& line) {
+  const engine::Transform* eyeTransform = CullingEye(runtime());
+  if (!eyeTransform) return;
+  const engine::Vector3 eye = eyeTransform->position();
+  const engine::PhysicsWorld& physics = runtime().Extension<engine::PhysicsWorld>();
+  auto cull = [&](const ShelfList& line) {
     for (const auto& shelf : line)
-      if (Shelf* s = shelf.get()) s->Culling();
+      if (Shelf* s = shelf.get()) s->CullToward(physics, eye);
   };
   switch (group) {
     case 0:

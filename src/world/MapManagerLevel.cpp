@@ -118,7 +118,6 @@ engine::Task MapManager::ie_FillLine(ShelfList& line, std::vector<ItemData<C>*> 
     record->LoadAsset();
     Remember(record->afDeco, record->afItem);
   }
-  size_t filled = 0;
   for (size_t i = 0; i < records.size() && i < line.size(); ++i) {
     ItemData<C>* record = records[i];
     const double since = time().unscaledTime;
@@ -137,7 +136,6 @@ engine::Task MapManager::ie_FillLine(ShelfList& line, std::vector<ItemData<C>*> 
       continue;
     }
     shelf->Setup(record->GetItem(), record->GetDeco(), record->currency, record->price);
-    ++filled;
   }
   if (records.size() > line.size())
     engine::Log::Warning("MapManager:Setup: a line of " + std::string(NamesOf(C).folder) + " has " +
@@ -146,7 +144,6 @@ engine::Task MapManager::ie_FillLine(ShelfList& line, std::vector<ItemData<C>*> 
   // Shelves past the chosen records would offer what a released template left, or nothing at all.
   for (size_t i = records.size(); i < line.size(); ++i)
     if (Shelf* shelf = line[i].get()) shelf->Clear();
-  (void)filled;
 }
 
 void MapManager::ResetSalonDoors() {

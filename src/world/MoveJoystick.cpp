@@ -45,7 +45,12 @@ void FloatingMoveJoy::Update() { SteerByKeys(); }
 void FloatingMoveJoy::OnDisable() {
   // A hidden joystick hears no release; it must not come back steering.
   pointerHeld_ = false;
-  keySteering_ = false;
+  // Nor does it read the keys meanwhile: what they set would hold the player walking.
+  if (keySteering_) {
+    keySteering_ = false;
+    input = {0, 0};
+    PlaceHandle();
+  }
 }
 
 void FloatingMoveJoy::SteerByKeys() {

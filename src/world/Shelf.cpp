@@ -7,12 +7,10 @@
 #include "core/GameHelper.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Graphic.h"
-#include "world/CameraController.h"
 #include "world/MapManager.h"
 #include "world/StoreLinks.h"
 
@@ -70,17 +68,16 @@ void Shelf::SetupSteppingStone() {
 }
 
 void Shelf::Culling() {
+  if (const engine::Transform* eye = CullingEye(runtime()))
+    CullToward(runtime().Extension<engine::PhysicsWorld>(), eye->position());
+}
+
+void Shelf::CullToward(const engine::PhysicsWorld& physics, const engine::Vector3& eye) {
   engine::SceneObject* hold = itemHold.get();
   if (!hold) return;
-  engine::Transform* eye = nullptr;
-  if (CameraController* rig = CameraController::ins(); rig && rig->cam) eye = &rig->cam->transform();
-  else if (engine::Camera* main = engine::Camera::main(runtime())) eye = &main->transform();
-  if (!eye) return;
   engine::Vector3 from = hold->transform().position() + engine::Vector3(0, kCullRaise, 0);
-  engine::Vector3 toward = eye->position() - from;
-  float distance = glm::length(toward);
-  auto hit = runtime().Extension<engine::PhysicsWorld>().Raycast(from, toward, distance, raycastBlockLayer);
-  hold->SetActive(!hit.has_value());
+  engine::Vector3 toward = eye - from;
+  hold->SetActive(!physics.Raycast(from, toward, glm::length(toward), raycastBlockLayer).has_value());
 }
 
 void Shelf::Clear() {
@@ -137,6 +134,19 @@ void Shelf::OnTriggerExit(engine::Collider& other) {
 }
 
 void Shelf::OnRemap(const engine::Remap& remap) {
+  // Shelves copied from one template would share one ring and turn every ring at once: each copy
+  // draws its own arc, on every renderer of its tree that drew the template's.
+  if (radialMat) {
+    std::shared_ptr<engine::Material> source = radialMat;
+    radialMat = std::make_shared<engine::Material>(*source);
+    for (engine::Renderer* r : gameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
+      std::vector<std::shared_ptr<engine::Material>> slots = r->sharedMaterials();
+      bool changed = false;
+      for (auto& m : slots)
+        if (m == source) m = radialMat, changed = true;
+      if (changed) r->SetSharedMaterials(std::move(slots));
+    }
+  }
   remap(itemPrefab);
   remap(itemHold);
   remap(steppingStone);

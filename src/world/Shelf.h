@@ -15,6 +15,7 @@
 #include "engine/Math.h"
 
 namespace engine {
+class PhysicsWorld;
 class Material;
 class MeshRenderer;
 class SpriteRenderer;
@@ -66,6 +67,9 @@ class Shelf : public engine::Component {
   void OnRemap(const engine::Remap& remap) override;
 
  private:
+  friend class MapManager;
+  // One culling test toward `eye`; the map finds the camera and the collision world once per frame.
+  void CullToward(const engine::PhysicsWorld& physics, const engine::Vector3& eye);
   void SetTriggersEnabled(bool enabled);
   bool outOfPlay_ = false;
 };

@@ -5,7 +5,9 @@
 #include "catalogue/GameConfig.h"
 #include "catalogue/Item.h"
 #include "engine/Runtime.h"
+#include "engine/render/Camera.h"
 #include "save/DataManager.h"
+#include "world/CameraController.h"
 
 GameConfig* StoreLinks::Config() {
   if (!config) config = runtime_.FindObjectOfType<GameConfig>(true);
@@ -38,4 +40,10 @@ int StoreLinks::ScoreOf(const Item& item, ThemePool theme) {
     const auto* record = catalogue->Find(static_cast<E>(item.TypeValue()));
     return record ? record->Score(theme) : 0;
   });
+}
+
+const engine::Transform* CullingEye(engine::Runtime& runtime) {
+  if (CameraController* rig = CameraController::ins(); rig && rig->cam) return &rig->cam->transform();
+  engine::Camera* main = engine::Camera::main(runtime);
+  return main ? &main->transform() : nullptr;
 }

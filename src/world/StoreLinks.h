@@ -12,6 +12,7 @@
 
 namespace engine {
 class Runtime;
+class Transform;
 }
 class GameConfig;
 class DataManager;
@@ -39,6 +40,9 @@ template <> inline const std::shared_ptr<ScriptableNeck>& CatalogueOf<ItemType::
 inline void SetShown(const engine::Handle<engine::SceneObject>& object, bool shown) {
   if (engine::SceneObject* o = object.get()) o->SetActive(shown);
 }
+
+// What shelf culling casts toward: the camera rig's camera, else the main camera; null without one.
+const engine::Transform* CullingEye(engine::Runtime& runtime);
 
 class StoreLinks {
  public:

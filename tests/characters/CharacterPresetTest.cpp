@@ -38,7 +38,8 @@ TEST_F(Outfit, APresetLoadsWhatIsMissingAndWearsEachCategoryWhenItArrives) {
   // Missing and Title presets wear nothing.
   StyleData title = Look(ShirtType::Shirt10);
   title.type = StyleType::Title;
-  for (const StyleData* nothing : {static_cast<const StyleData*>(nullptr), static_cast<const StyleData*>(&title)}) {
+  for (const StyleData* nothing :
+       {static_cast<const StyleData*>(nullptr), static_cast<const StyleData*>(&title)}) {
     f->WearPlayerPreset(nothing);
     Frames(10);
     EXPECT_EQ(f->shirtType, ShirtType::Coat10);
@@ -164,4 +165,25 @@ TEST_F(Outfit, ChangeSelfTwiceWithinHalfASecondPlaysOnlyTheSecond) {
   f->ChangeAnim();
   Seconds(0.6f);
   EXPECT_TRUE(f->anim->IsInState(any)) << f->anim->currentStateName();
+}
+
+// A preset from a damaged save record may name items no catalogue holds: those categories stay as
+// they were and the rest is worn.
+TEST_F(Outfit, APresetNamingUnknownItemsWearsTheRestAndKeepsThoseCategories) {
+  Item* shirt = Load(ShirtType::Shirt10);
+  ASSERT_NE(shirt, nullptr);
+  auto* f = MakeFigure<AchieModel>();
+  f->ChooseClothesType(*shirt);
+  StyleData s = Look(static_cast<ShirtType>(9999));
+  s.glassType = static_cast<GlassType>(-4);
+  s.dressType = static_cast<FullDressType>(12345);
+  s.hatType = HatType::Bow5;
+  f->WearPlayerPreset(&s);
+  Frames(10);
+  EXPECT_EQ(f->shirtType, ShirtType::Shirt10);
+  EXPECT_EQ(f->dressType, FullDressType::None);
+  EXPECT_EQ(f->glassType, GlassType::None);
+  EXPECT_EQ(f->hatType, HatType::Bow5);
+  EXPECT_EQ(f->hairType, HairType::Hair5);
+  EXPECT_EQ(f->bodyTopMesh->sharedMaterials()[0], shirt->mate);
 }

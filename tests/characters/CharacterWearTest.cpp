@@ -3,10 +3,17 @@
 #include <set>
 
 #include "characters/OutfitTestSupport.h"
+#include "characters/PlayerController.h"
 
 using outfit_test::Outfit;
 
 namespace {
+// A figure whose own OnEnable does not reach the base one.
+class QuietFigure : public Character {
+ protected:
+  void OnEnable() override {}
+};
+
 struct DressCase {
   FullDressType dress;
   bool hideBody, hideUpperArm, hideLowerArm;
@@ -131,7 +138,10 @@ TEST_F(Outfit, ASkinColourCodeOutsideTheListReadsAsTheFirstAndIsLogged) {
     int code;
     size_t expected;
     bool logged;
-  } cases[] = {{2, 2, false}, {0, 0, false}, {-1, 0, true}, {static_cast<int>(config->listSkinMat.size()), 0, true},
+  } cases[] = {{2, 2, false},
+               {0, 0, false},
+               {-1, 0, true},
+               {static_cast<int>(config->listSkinMat.size()), 0, true},
                {1 << 30, 0, true}};
   for (const auto& c : cases) {
     log.Clear();
@@ -279,19 +289,26 @@ TEST_F(Outfit, TheBlinkRepeatsEveryFiveSecondsFromCreationAndComesBackWithTheFig
   for (const auto& b : beats) {
     Seconds(b.wait);
     t += b.wait;
-    EXPECT_EQ(f->headMesh->sharedMaterial(), b.closed ? emotion->mateClose : emotion->mate) << "at " << t << " s";
+    EXPECT_EQ(f->headMesh->sharedMaterial(), b.closed ? emotion->mateClose : emotion->mate)
+        << "at " << t << " s";
   }
   f->gameObject()->SetActive(false);
   f->gameObject()->SetActive(true);
   Seconds(5.1f);
   EXPECT_EQ(f->headMesh->sharedMaterial(), emotion->mateClose);
+
+  auto* quiet = MakeFigure<QuietFigure>("Quiet");
+  quiet->ChooseClothesType(*emotion);
+  Seconds(5.1f);
+  EXPECT_EQ(quiet->headMesh->sharedMaterial(), emotion->mateClose);
 }
 
 TEST_F(Outfit, WearNothingTakesEveryCategoryOff) {
   Character* f = MakeFigure();
-  for (Item* item : {Load(HatType::Bow5), Load(ShirtType::Coat10), Load(SkirtType::Skirt10), Load(ShoeType::Shoe10),
-                     Load(EmotionType::Emotion4), Load(HairType::Hair5), Load(WingType::Wing11),
-                     Load(GlassType::Glass11), Load(NeckType::Scarf12), Load(BagType::Bag29)}) {
+  for (Item* item :
+       {Load(HatType::Bow5), Load(ShirtType::Coat10), Load(SkirtType::Skirt10), Load(ShoeType::Shoe10),
+        Load(EmotionType::Emotion4), Load(HairType::Hair5), Load(WingType::Wing11), Load(GlassType::Glass11),
+        Load(NeckType::Scarf12), Load(BagType::Bag29)}) {
     ASSERT_NE(item, nullptr);
     f->ChooseClothesType(*item);
   }
@@ -307,9 +324,9 @@ TEST_F(Outfit, WearNothingTakesEveryCategoryOff) {
   EXPECT_EQ(f->neckType, NeckType::None);
   EXPECT_EQ(f->bagType, BagType::None);
   Frames(1);
-  for (auto* h : {&f->hatHolder, &f->shirtHolder, &f->skirtHolder, &f->hairHolder, &f->neckHolder, &f->wingHolder,
-                  &f->glassHolder, &f->bagHolder, &f->advancedShirt, &f->advancedDress, &f->advancedSkirt,
-                  &f->advancedShoe, &f->advancedScarf})
+  for (auto* h : {&f->hatHolder, &f->shirtHolder, &f->skirtHolder, &f->hairHolder, &f->neckHolder,
+                  &f->wingHolder, &f->glassHolder, &f->bagHolder, &f->advancedShirt, &f->advancedDress,
+                  &f->advancedSkirt, &f->advancedShoe, &f->advancedScarf})
     EXPECT_EQ((*h)->transform().childCount(), 0) << (*h)->name;
 }
 
@@ -334,4 +351,52 @@ TEST_F(Outfit, FunAnimationsAreTheFiveFunStates) {
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) seen.insert(f->ChooseFunAnim());
   EXPECT_EQ(seen, (std::set<std::string>{"Dance", "Excited", "Jump", "Cheer", "Cute"}));
+}
+
+// Bare legs show the player's skin colour on every figure; a code outside the list shows the first.
+TEST_F(Outfit, BareLegsTakeThePlayersSkinColourCode) {
+  ASSERT_GE(config->listSkinMat.size(), 3u);
+  Item* skirt = Load(SkirtType::Swim1);
+  ASSERT_NE(skirt, nullptr);
+  Character* f = MakeFigure();
+  f->WearClothes(SkirtType::None, nullptr);  // no player yet
+  EXPECT_EQ(f->bodyTopMesh->sharedMaterials()[1], config->listSkinMat[0]);
+
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  ASSERT_EQ(PlayerController::ins(), player);
+  const struct {
+    int code;
+    size_t shown;
+  } cases[] = {{2, 2}, {1, 1}, {99, 0}, {-3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    player->currentColorCode = c.code;
+    f->ChooseClothesType(*skirt);
+    f->WearClothes(SkirtType::None, nullptr);
+    EXPECT_EQ(f->bodyTopMesh->sharedMaterials()[1], config->listSkinMat[c.shown]);
+    EXPECT_EQ(f->rightLegDownMesh->sharedMaterial(), config->listSkinMat[c.shown]);
+  }
+}
+
+// A body animator on the figure's own object restarts as a component: deactivating the figure would
+// stop its pending wear tasks and its blink.
+TEST_F(Outfit, ABodyAnimatorOnTheFigureItselfRestartsWithoutStoppingTheFiguresTasks) {
+  Item* shoe = Load(ShoeType::Shoe10);
+  Item* emotion = Load(EmotionType::Emotion4);
+  ASSERT_TRUE(shoe && emotion);
+  Character* f = MakeFigure();
+  auto* own = f->gameObject()->AddComponent<engine::Animator>();
+  own->controller = engine::StandardAnimations::CharacterController();
+  f->anim = own;
+  f->ChooseClothesType(*emotion);
+  engine::TaskHandle pending = f->StartTask(f->ie_WearPreset(ShirtType::Coat11));  // cold
+  ASSERT_TRUE(pending.IsRunning());
+  Seconds(0.5f);
+  f->ChooseClothesType(*shoe);  // hangs an animated garment: body and shoe restart
+  EXPECT_TRUE(f->gameObject()->activeSelf());
+  Frames(10);
+  EXPECT_EQ(f->shirtType, ShirtType::Coat11);
+  EXPECT_FLOAT_EQ(f->itemAdvancedShoe->anim->normalizedTime(), own->normalizedTime());
+  Seconds(4.43f);  // 5.1 s from creation: the blink kept its beat
+  EXPECT_EQ(f->headMesh->sharedMaterial(), emotion->mateClose);
 }

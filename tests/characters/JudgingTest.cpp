@@ -154,4 +154,16 @@ TEST(Ranking, BestFirstAndTiesKeepTheEntryOrder) {
     for (const Candidate& r : Rank(c.entrants)) names.push_back(r.name);
     EXPECT_EQ(names, c.order);
   }
+  // A long field of two scores, enough for a sort that is not stable to mix the ties.
+  std::vector<Candidate> field;
+  for (int i = 0; i < 40; ++i) field.emplace_back("E" + std::to_string(i), i % 2 ? 7 : 3);
+  field.emplace_back("You", 7);
+  std::vector<Candidate> ranked = Rank(field);
+  std::vector<std::string> expected;
+  for (int i = 1; i < 40; i += 2) expected.push_back("E" + std::to_string(i));
+  expected.push_back("You");
+  for (int i = 0; i < 40; i += 2) expected.push_back("E" + std::to_string(i));
+  std::vector<std::string> names;
+  for (const Candidate& r : ranked) names.push_back(r.name);
+  EXPECT_EQ(names, expected);
 }

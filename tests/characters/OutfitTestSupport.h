@@ -66,12 +66,19 @@ struct Outfit : testing::Test {
     animator->controller = engine::StandardAnimations::CharacterController();
     c->anim = animator;
     const std::pair<engine::Handle<engine::SceneObject>*, const char*> holders[] = {
-        {&c->hatHolder, "Hat"}, {&c->shirtHolder, "Shirt"}, {&c->skirtHolder, "Skirt"},
-                                 {&c->hairHolder, "Hair"}, {&c->neckHolder, "Neck"}, {&c->wingHolder, "Wing"},
-                                 {&c->glassHolder, "Glass"}, {&c->bagHolder, "Bag"},
-                                 {&c->advancedShirt, "AdvancedShirt"}, {&c->advancedDress, "AdvancedDress"},
-                                 {&c->advancedSkirt, "AdvancedSkirt"}, {&c->advancedShoe, "AdvancedShoe"},
-                                 {&c->advancedScarf, "AdvancedScarf"}};
+        {&c->hatHolder, "Hat"},
+        {&c->shirtHolder, "Shirt"},
+        {&c->skirtHolder, "Skirt"},
+        {&c->hairHolder, "Hair"},
+        {&c->neckHolder, "Neck"},
+        {&c->wingHolder, "Wing"},
+        {&c->glassHolder, "Glass"},
+        {&c->bagHolder, "Bag"},
+        {&c->advancedShirt, "AdvancedShirt"},
+        {&c->advancedDress, "AdvancedDress"},
+        {&c->advancedSkirt, "AdvancedSkirt"},
+        {&c->advancedShoe, "AdvancedShoe"},
+        {&c->advancedScarf, "AdvancedScarf"}};
     for (auto [field, holder] : holders) *field = Child(model, holder);
     c->headMesh = Mesh(model, "Head");
     c->headMesh->SetSharedMaterial(plainFace);
@@ -119,7 +126,9 @@ struct Outfit : testing::Test {
       if (!t->gameObject()->IsDestroyPending()) ++n;
     return n;
   }
-  static bool Shown(const engine::Handle<engine::MeshRenderer>& mesh) { return mesh->gameObject()->activeSelf(); }
+  static bool Shown(const engine::Handle<engine::MeshRenderer>& mesh) {
+    return mesh->gameObject()->activeSelf();
+  }
 };
 
 }  // namespace outfit_test

@@ -2,9 +2,11 @@
 
 #include <set>
 
+#include "catalogue/ScriptableData.h"
 #include "characters/PlayerController.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
 #include "screens/framework/UICanvas.h"
 #include "screens/framework/UIManager.h"
 #include "world/CameraController.h"
@@ -411,11 +413,120 @@ TEST_F(MapFixture, TheStageSwitchClosesTheShoppingScreensOpensTheRatingAndHidesT
   ui->Register(CanvasID::CanvasRatePerformance, rating);
   rating->OnClose();
 
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  player->mainCircle = rt.CreateObject("MainCircle")->AddComponent<engine::ui::Image>();
+  player->backupCircle = rt.CreateObject("BackupCircle")->AddComponent<engine::ui::Image>();
+  map->startCatwalkPos = {3, 0, -40};
+  auto* rig = rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  rig->camHolder = rt.CreateObject("CamHolder", &player->transform());
+  rig->cam = rt.CreateObject("Camera", &rig->camHolder->transform())->AddComponent<engine::Camera>();
+  rig->preStageCamHolderStat.pos = {0, 5, -30};
+
   map->StopShopping();
   Seconds(0.5f);
   EXPECT_TRUE(screens[0]->isOpen());
+  EXPECT_FALSE(player->isPerforming);
   Seconds(0.6f);
   for (UICanvas* s : screens) EXPECT_FALSE(s->isOpen()) << s->gameObject()->name;
   EXPECT_TRUE(rating->isOpen());
   EXPECT_FALSE(ui->moveJoystick->activeSelf());
+  // The player is on the runway with both rings hidden; the rig left the player for the stage.
+  EXPECT_TRUE(player->isPerforming);
+  EXPECT_NEAR(glm::distance(player->transform().position(), map->startCatwalkPos), 0, 1e-3f);
+  EXPECT_FALSE(player->mainCircle->gameObject()->activeSelf());
+  EXPECT_FALSE(player->backupCircle->gameObject()->activeSelf());
+  EXPECT_EQ(rig->camHolder->transform().parent(), nullptr);
+}
+
+// The packaged catalogues against the rules: with a store of the counted shelves, every line is full
+// on every theme, for a new player and for a returning one.
+TEST(PackagedStore, EveryLineIsFullForEveryTheme) {
+  engine::Runtime rt{3};
+  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
+  rt.content().SetWaitForWorkers(true);
+  auto* loader = rt.CreateObject("ScriptableData")->AddComponent<ScriptableData>();
+  loader->StartLoading();
+  for (int i = 0; i < 5 && !loader->AllLoaded(); ++i) rt.Frame(1 / 60.f);
+  ASSERT_TRUE(loader->AllLoaded());
+  rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>()->Init();
+  engine::SceneObject* game = rt.CreateObject("GameManager");
+  game->AddComponent<GameConfig>()->LoadConfigData();
+  PlayerData& record = game->AddComponent<DataManager>()->playerData;
+  auto* map = rt.CreateObject("MapManager")->AddComponent<MapManager>();
+  const std::pair<MapManager::ShelfList*, int> lines[] = {
+      {&map->skirtShelfList, 12},    {&map->shoeShelkList, 8},     {&map->shirtShelfList, 12},
+      {&map->headphoneShelfList, 5}, {&map->muShelfList, 9},       {&map->noShelfList, 5},
+      {&map->hairShelfList, 11},     {&map->emotionShelfList, 10}, {&map->dressShelfList, 13},
+      {&map->bagShelfList, 8},       {&map->wingShelfList, 6},     {&map->glassShelfList, 7},
+      {&map->necklaceShelfList, 5},  {&map->scarfShelfList, 10}};
+  for (auto [line, count] : lines)
+    for (int i = 0; i < count; ++i) {
+      engine::SceneObject* o = rt.CreateObject("Shelf");
+      auto* s = o->AddComponent<Shelf>();
+      s->itemHold = rt.CreateObject("ItemHold", &o->transform());
+      line->push_back(s);
+    }
+  for (int playTime : {0, 5}) {
+    record.playTime = playTime;
+    for (const auto& theme : EnumEntries<ThemePool>()) {
+      SCOPED_TRACE(std::string(theme.name) + ", play " + std::to_string(playTime));
+      map->currentTheme.theme = theme.value;
+      map->ReleaseAsset();
+      map->Setup();
+      for (int i = 0; i < 100 && map->IsSettingUp(); ++i) rt.Frame(1 / 60.f);
+      ASSERT_FALSE(map->IsSettingUp());
+      int line = 0;
+      for (auto [shelves, count] : lines) {
+        int inPlay = 0;
+        for (const auto& s : *shelves) inPlay += s->InPlay() ? 1 : 0;
+        EXPECT_EQ(inPlay, count) << "line " << line;
+        ++line;
+      }
+      if (playTime == 0 && map->hairShelfList[0]->InPlay())
+        EXPECT_EQ(map->hairShelfList[0]->itemPrefab->hairType, HairType::Hair15);
+    }
+  }
+}
+
+TEST_F(MapFixture, AWallBehindThePlayerInTheRigsViewRayHidesAndShowsAgainOnceOutOfIt) {
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  engine::SceneObject* wallObject = rt.CreateObject("Wall");
+  wallObject->layer = 6;
+  wallObject->transform().SetPosition({0, 1, -4});
+  wallObject->AddComponent<engine::BoxCollider>(engine::Vector3(4, 3, 0.2f));
+  auto* wall = wallObject->AddComponent<Wall>();
+  wall->render = wallObject->AddComponent<engine::MeshRenderer>();
+  player->transform().SetPosition({0, 0, 0});
+  rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+  rt.Frame(1 / 60.f);
+  rt.Frame(1 / 60.f);
+  EXPECT_FALSE(wall->render->enabled());
+
+  wallObject->transform().SetPosition({0, 1, 4});  // now ahead of the player, 4 units away
+  rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+  rt.Frame(1 / 60.f);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(wall->render->enabled());
+}
+
+TEST_F(MapFixture, CullingLooksFromTheRigsCameraBeforeAnyOther) {
+  Line(map->skirtShelfList, 1);
+  Shelf& shelf = *map->skirtShelfList[0];
+  shelf.Setup(MakeItem(TypeAt<ItemType::Skirt>(1), 1), MakeDeco("d"), Currency::FREE, 0);
+  engine::SceneObject* main = rt.CreateObject("MainCamera");
+  main->tag = "MainCamera";
+  main->AddComponent<engine::Camera>();
+  main->transform().SetPosition({0, 1.1f, -10});  // a clear view
+  engine::SceneObject* rigCamera = rt.CreateObject("RigCamera");
+  rigCamera->transform().SetPosition({0, 1.1f, 10});
+  auto* rig = rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  rig->cam = rigCamera->AddComponent<engine::Camera>();
+  engine::SceneObject* occluder = rt.CreateObject("Occluder");
+  occluder->layer = 10;
+  occluder->transform().SetPosition({0, 1, 5});
+  occluder->AddComponent<engine::BoxCollider>(engine::Vector3(4, 4, 0.2f));
+  rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+  shelf.Culling();
+  EXPECT_FALSE(shelf.itemHold->activeSelf());
 }

@@ -180,6 +180,10 @@ TEST_F(Joy, HeldKeysSteerUntilLetGoAndAPointerOnTheJoystickWins) {
       {"horizontal only ignores W", {{K::Press, kc::W}}, {0, 0}, AxisOptions::Horizontal},
       {"horizontal only keeps D", {{K::Press, kc::W}, {K::Press, kc::D}}, {1, 0}, AxisOptions::Horizontal},
       // Hidden while touched (the stage view), the release never comes.
+      {"hiding the joystick ends the keys' steering", {{K::Press, kc::Right}, {K::Hide}}, {0, 0}},
+      {"shown again while the key is still held, it steers again",
+       {{K::Press, kc::Right}, {K::Hide}, {K::Show}},
+       {1, 0}},
       {"a pointer held while the joystick was hidden no longer blocks the keys",
        {{K::Touch, 0, {r, 0}}, {K::Hide}, {K::Show}, {K::Press, kc::Down}},
        {0, -1}},

@@ -8,7 +8,7 @@
 #include "world/ShelfSelection.h"
 
 namespace {
-struct Spec {
+struct Entry {
   int type;
   Currency currency = Currency::COIN;
   int score = 1;  // for Modern; every other theme scores 1
@@ -17,10 +17,10 @@ struct Spec {
 };
 
 template <ItemType C>
-ScriptableCatalogue<C> Catalogue(std::initializer_list<Spec> specs) {
+ScriptableCatalogue<C> Catalogue(std::initializer_list<Entry> entries) {
   ScriptableCatalogue<C> c;
   c.Records().emplace_back();  // position 0: never offered
-  for (const Spec& s : specs) {
+  for (const Entry& s : entries) {
     ItemData<C> r;
     r.type = static_cast<TypeEnumOf<C>>(s.type);
     r.itemId = 1000 + s.type;
@@ -56,7 +56,7 @@ const LineRule kFeatured{ItemType::Skirt, 12, 0, 2};
 TEST(ShelfSelection, EligibilityDropsUnownedEventItemsPriceMinusOneUnscoredAndOtherGroups) {
   struct Case {
     const char* what;
-    Spec spec;
+    Entry entry;
     std::vector<int> owned;
     int group;
     bool chosen;
@@ -74,7 +74,7 @@ TEST(ShelfSelection, EligibilityDropsUnownedEventItemsPriceMinusOneUnscoredAndOt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto cat = Catalogue<ItemType::Hat>({c.spec});
+    auto cat = Catalogue<ItemType::Hat>({c.entry});
     PlayerData p = Record(3, c.owned);
     engine::Random random(1);
     LineRule rule{ItemType::Hat, 5, c.group};
@@ -129,30 +129,53 @@ TEST(ShelfSelection, WithoutAFreeRecordTheFirstAppendedOneIsProtected) {
 }
 
 TEST(ShelfSelection, FeaturedLinesKeepThePinnedAndTheFeaturedRecordThroughTrimming) {
-  // Twenty records: the free one is pinned, exactly one of the high scorers is featured on most
-  // seeds, and both survive the trimming to twelve whatever the shuffle does with them.
+  // Twenty records trimmed to twelve: the free one (3) is pinned; 5 and 8 score above 2 and are drawn
+  // for in catalogue order until one is featured. Whatever the trimming and the shuffle do, the
+  // pinned and the featured record stay.
   PlayerData p = Record(3);
-  int featuredSeen = 0;
+  int featuredRuns = 0;
   for (uint64_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(seed);
     auto cat = Catalogue<ItemType::Skirt>({{1}, {2}, {3, Currency::FREE, 5}, {4}, {5, Currency::COIN, 3},
                                            {6}, {7}, {8, Currency::COIN, 4}, {9}, {10}, {11}, {12}, {13},
                                            {14}, {15}, {16}, {17}, {18}, {19}, {20}});
+    engine::Random replay(seed);
+    int featured = replay.Value() < kFeaturedChance ? 5 : replay.Value() < kFeaturedChance ? 8 : 0;
     engine::Random random(seed);
     auto chosen = Types(ChooseLine(cat, kFeatured, {ThemePool::Modern, &p}, random));
     ASSERT_EQ(chosen.size(), 12u);
     EXPECT_NE(std::find(chosen.begin(), chosen.end(), 3), chosen.end());
-    const bool has5 = std::find(chosen.begin(), chosen.end(), 5) != chosen.end();
-    const bool has8 = std::find(chosen.begin(), chosen.end(), 8) != chosen.end();
-    if (has5 || has8) ++featuredSeen;
+    if (featured) {
+      ++featuredRuns;
+      EXPECT_NE(std::find(chosen.begin(), chosen.end(), featured), chosen.end());
+    }
   }
-  // Not featured, 5 and 8 survive trimming 12 of 20 only sometimes; featured, one always does.
-  EXPECT_GT(featuredSeen, 40);
+  EXPECT_GT(featuredRuns, 10);  // the seeds do exercise the featured case
 }
 
-TEST(ShelfSelection, TheFeaturedRecordGoesInFrontOfThePinnedOneWhenDrawnLater) {
-  // Draw sequences are fixed by the seed; find a seed that features record 5 and check the order
-  // before the shuffle by using a line that features but whose count keeps all records.
+TEST(ShelfSelection, AtMostOneRecordIsFeaturedAndTheDrawsStopOnceOneIs) {
+  // Five high scorers and a count that keeps them all: the draws for the feature stop at the first
+  // success, then the shuffle draws once per record but the last.
+  PlayerData p = Record(3);
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    auto cat = Catalogue<ItemType::Wing>({{1, Currency::FREE}, {2, Currency::COIN, 3}, {3, Currency::COIN, 3},
+                                          {4, Currency::COIN, 3}, {5, Currency::COIN, 3}, {6, Currency::COIN, 3}});
+    engine::Random replay(seed);
+    uint64_t featureDraws = 0;
+    for (int i = 0; i < 5; ++i) {
+      ++featureDraws;
+      if (replay.Value() < kFeaturedChance) break;
+    }
+    engine::Random random(seed);
+    auto chosen = ChooseLine(cat, LineRule{ItemType::Wing, 6, 0, 2}, {ThemePool::Modern, &p}, random);
+    EXPECT_EQ(chosen.size(), 6u);
+    EXPECT_EQ(random.drawCount(), featureDraws + 5);
+  }
+}
+
+TEST(ShelfSelection, WhenNothingIsTrimmedTheOnlyDrawsAreTheFeatureAndTheShuffle) {
+  // A seed whose first draw features record 5, on a line whose count keeps every record.
   auto cat = Catalogue<ItemType::Skirt>({{1, Currency::FREE}, {2}, {5, Currency::COIN, 3}});
   PlayerData p = Record(3);
   bool seenFeatured = false;
@@ -192,7 +215,7 @@ TEST(ShelfSelection, HairPinsTheFreeHair15OnTheFirstLevelAndADrawnFreeHairLater)
   struct Case {
     const char* what;
     int playTime;
-    std::initializer_list<Spec> specs;
+    std::initializer_list<Entry> entries;
     int front;
   };
   const Case cases[] = {
@@ -202,7 +225,7 @@ TEST(ShelfSelection, HairPinsTheFreeHair15OnTheFirstLevelAndADrawnFreeHairLater)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto cat = Catalogue<ItemType::Hair>(c.specs);
+    auto cat = Catalogue<ItemType::Hair>(c.entries);
     PlayerData p = Record(c.playTime);
     engine::Random random(3);
     auto chosen = Types(ChooseLine(cat, hair, {ThemePool::Modern, &p}, random));

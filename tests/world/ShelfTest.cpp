@@ -27,12 +27,16 @@ TEST_F(StoreFixture, RingColourFollowsTheItemsPointAboveTwo) {
       {"hat scoring 3", ItemType::Hat, 1, 3, true},
       {"hat scoring 2", ItemType::Hat, 2, 2, false},
       {"skirt without a Modern score", ItemType::Skirt, 1, 0, false},
+      {"a category outside ItemType", static_cast<ItemType>(42), 1, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ShelfParts p = MakeShelf("Shelf", {0, 0, 0});
     Item* item = nullptr;
-    if (c.category == ItemType::FullDress) {
+    if (static_cast<int>(c.category) >= 11) {
+      item = MakeItem(static_cast<HatType>(c.typeValue), 400);
+      item->itemType = c.category;
+    } else if (c.category == ItemType::FullDress) {
       auto t = static_cast<FullDressType>(c.typeValue);
       AddRecord<ItemType::FullDress>(t, 100 + c.typeValue, Currency::FREE, 0, c.score);
       item = MakeItem(t, 100 + c.typeValue);
@@ -231,4 +235,35 @@ TEST_F(StoreFixture, EnteringTintsThePlayersFillingRingWithTheShelfsColour) {
   walker->transform().SetPosition({5, 0, 0});
   Step();
   EXPECT_EQ(player->mainCircle->color, Shelf::kGreen);
+}
+
+TEST_F(StoreFixture, ACopiedShelfPointsAtItsOwnParts) {
+  ShelfParts p = MakeShelf("Shelf", {0, 0, 0});
+  p.shelf->Setup(MakeItem(BagType::Bag7, 7), MakeDeco("d"), Currency::ADS, 0);
+  engine::SceneObject* copy = rt.Instantiate(*p.shelf->gameObject());
+  Shelf* c = copy->GetComponent<Shelf>();
+  ASSERT_NE(c, nullptr);
+  for (const engine::SceneObject* part : {c->itemHold.get(), c->steppingStone.get(), c->adIcon.get(), c->goldIcon.get()}) {
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->transform().IsChildOf(&copy->transform()));
+  }
+  EXPECT_TRUE(c->backupCircle->transform().IsChildOf(&copy->transform()));
+  EXPECT_TRUE(c->activeCircle->transform().IsChildOf(&copy->transform()));
+  EXPECT_TRUE(c->priceTxt->transform().IsChildOf(&copy->transform()));
+  EXPECT_EQ(c->itemPrefab.get(), p.shelf->itemPrefab.get());  // the template lives outside the copy
+}
+
+TEST_F(StoreFixture, ShelvesCopiedFromOneTemplateTurnTheirOwnRings) {
+  ShelfParts p = MakeShelf("Shelf", {0, 0, 0});
+  p.shelf->activeCircle->SetSharedMaterial(p.shelf->radialMat);
+  engine::SceneObject* a = rt.Instantiate(*p.shelf->gameObject());
+  engine::SceneObject* b = rt.Instantiate(*p.shelf->gameObject());
+  Shelf* sa = a->GetComponent<Shelf>();
+  Shelf* sb = b->GetComponent<Shelf>();
+  ASSERT_NE(sa->radialMat, sb->radialMat);
+  EXPECT_NE(sa->radialMat, p.shelf->radialMat);
+  EXPECT_EQ(sa->activeCircle->sharedMaterial(), sa->radialMat);
+  EXPECT_EQ(sb->activeCircle->sharedMaterial(), sb->radialMat);
+  sa->radialMat->SetFloat("_Arc2", 100);
+  EXPECT_FLOAT_EQ(sb->radialMat->GetFloat("_Arc2"), 360);
 }

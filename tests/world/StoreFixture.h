@@ -123,7 +123,7 @@ struct StoreFixture : testing::Test {
     p.shelf->priceTxt = price;
     p.shelf->whiteCircle = white;
     p.shelf->pinkCircle = pink;
-    p.shelf->radialMat = std::make_shared<engine::Material>("Standard", "Ring");
+    p.shelf->radialMat = std::make_shared<engine::Material>("Ring", "Ring");
     return p;
   }
 

@@ -39,6 +39,10 @@ constexpr int W = 'w';
 constexpr int A = 'a';
 constexpr int S = 's';
 constexpr int D = 'd';
+// The dance stage preview's turning keys (physical, as WASD) and its start key.
+constexpr int Q = 'q';
+constexpr int E = 'e';
+constexpr int Space = ' ';
 }  // namespace keycodes
 
 class Backend {

@@ -176,6 +176,12 @@ void PaintIcon(Icon icon, ShapePainter& p) {
       // A lightning bolt: the flash of the runway cameras.
       p.Polygon({{14.5f, 2}, {5.5f, 13.5f}, {11.2f, 13.5f}, {9, 22}, {18.5f, 10}, {12.6f, 10}}, w);
       break;
+    case Icon::Clock:
+      p.Ring({12, 12.5f}, 9, 2.4f, w);
+      p.Segment({12, 12.5f}, {12, 7}, 2.2f, w);
+      p.Segment({12, 12.5f}, {15.5f, 14.5f}, 2.2f, w);
+      p.Segment({9.5f, 2}, {14.5f, 2}, 2.2f, w);
+      break;
     case Icon::Count: break;
   }
 }
@@ -228,9 +234,11 @@ SkinPicture PaintSkin(Skin skin) {
       return {p.ToTexture("ui-knob"), {0, 0, 0, 0}};
     }
     case Skin::Ring: {
-      // Drawn over the store: the pad lets the floor show through, the rim marks its edge.
+      // Drawn over the store: the pad lets the floor show through, the rim marks its edge, and a
+      // faint dark line keeps the rim apart from a light floor.
       ShapePainter p(128);
       p.Circle({64, 64}, 61, {1, 1, 1, 0.22f});
+      p.Ring({64, 64}, 61.5f, 3, {0, 0, 0, 0.22f});
       p.Ring({64, 64}, 58, 6, kWhite);
       return {p.ToTexture("ui-ring"), {0, 0, 0, 0}};
     }
@@ -335,7 +343,7 @@ const Palette& Colors() { return kPalette; }
 const char* IconName(Icon icon) {
   static constexpr std::array<const char*, Index(Icon::Count)> kNames = {
       "close",   "back", "settings", "sound-on", "sound-off", "music", "vibration", "language",
-      "privacy", "coin", "star",     "no-wifi",  "video",     "check", "arrow", "flash"};
+      "privacy", "coin", "star",     "no-wifi",  "video",     "check", "arrow", "flash", "clock"};
   return icon < Icon::Count ? kNames[Index(icon)] : "none";
 }
 

@@ -105,6 +105,7 @@ enum class Icon {
   Check,
   Arrow,
   Flash,
+  Clock,
   Count
 };
 const char* IconName(Icon icon);

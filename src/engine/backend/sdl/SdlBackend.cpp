@@ -34,6 +34,7 @@ int KeyCode(SDL_Keycode sym, SDL_Scancode scan) {
     case SDLK_RIGHT: return keycodes::Right;
     case SDLK_UP: return keycodes::Up;
     case SDLK_DOWN: return keycodes::Down;
+    case SDLK_SPACE: return keycodes::Space;
     default: break;
   }
   switch (scan) {
@@ -41,6 +42,8 @@ int KeyCode(SDL_Keycode sym, SDL_Scancode scan) {
     case SDL_SCANCODE_A: return keycodes::A;
     case SDL_SCANCODE_S: return keycodes::S;
     case SDL_SCANCODE_D: return keycodes::D;
+    case SDL_SCANCODE_Q: return keycodes::Q;
+    case SDL_SCANCODE_E: return keycodes::E;
     default: return 0;
   }
 }

@@ -7,7 +7,8 @@
 //   Escape, a phone's back button     KeyDown keycodes::Back (once per press, not on key repeat)
 //   Backspace, Tab, Return, Delete    KeyDown with their codes (repeating while held); typed text
 //                                     becomes TextInput
-//   the arrows, W A S D (by position) KeyDown once per press
+//   the arrows, W A S D and Q E       KeyDown once per press
+//   (by position), Space
 //   every key above                   KeyUp when let go
 //   focus lost or minimised           Pause (once), and Resume when the window is back
 //   the window closed                 Quit

@@ -1,0 +1,21 @@
+// Views of the dressed figures for --preview and --screenshot, in a small photo studio built away from
+// the store (its own camera, lights, floor and backdrop; the screens' overlays are hidden while it
+// shows): "figure" is the bare body; "outfit1", "outfit2" and "outfit3" are the player in three full
+// outfits of the style table. A "-q" after any of them shows it from three quarters.
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+class Runtime;
+class Component;
+}  // namespace engine
+
+namespace game {
+
+bool IsFigurePreviewName(std::string_view name);
+// Builds the view; call from a preview task once the game scene has started. `owner` runs the task
+// that keeps the screens' overlays hidden.
+void ShowFigurePreview(engine::Runtime& runtime, engine::Component& owner, std::string_view name);
+
+}  // namespace game
