@@ -16,13 +16,14 @@
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
+#include "screens/lobby/CanvasStart.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 14> kNames{
+constexpr std::array<std::string_view, 15> kNames{
     "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",
-    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon"};
+    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon", "roulette"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -77,10 +78,11 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(name == "cabin"       ? CanvasID::CanvasCabin
                     : name == "hairsalon" ? CanvasID::CanvasHairSalon
                                           : CanvasID::CanvasSkinSalon);
-    } else if (name == "start") {
+    } else if (name == "start" || name == "roulette") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasStart);
+      if (auto* start = ui.Screen<CanvasStart>(CanvasID::CanvasStart); start && name == "roulette") start->OnClickStart();
     } else if (name == "gameplay") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
