@@ -52,7 +52,8 @@ std::string Usage() {
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
-         "                      novideo, settings, language, gameplay, start) once the lobby has started and end the\n"
+         "                      novideo, settings, language, gameplay, start, rate, end) once the lobby has started\n"
+         "                      and end the\n"
          "                      run S seconds later (default 1), for --screenshot\n"
          "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"
          "                      W A S D and Q E move the camera, type an item id and press Enter)\n"
@@ -132,7 +133,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
         r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-                  "language, gameplay or start, not " +
+                  "language, gameplay, start, rate or end, not " +
                   engine::TextExcerpt(v);
         return r;
       }

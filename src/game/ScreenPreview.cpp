@@ -7,6 +7,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/Localization.h"
+#include "characters/PlayerController.h"
+#include "engine/ui/Selectable.h"
 #include "game/FigurePreview.h"
 #include "game/GameManager.h"
 #include "screens/framework/FrameworkLook.h"
@@ -14,13 +16,16 @@
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
+#include "screens/level/CanvasEnd.h"
+#include "screens/level/CanvasRatePerformance.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 11> kNames{"message",  "question", "fade",     "curtain",  "loading", "internet",
-                                                  "novideo",  "settings", "language", "gameplay", "start"};
+constexpr std::array<std::string_view, 13> kNames{"message",  "question", "fade",     "curtain",  "loading",
+                                                  "internet", "novideo",  "settings", "language", "gameplay",
+                                                  "start",    "rate",     "end"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -76,6 +81,22 @@ class PreviewRunner : public engine::Component {
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasGameplay);
 
+    } else if (name == "rate") {
+      // An opponent on the runway with four stars given.
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasRatePerformance);
+      if (auto* rate = ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance)) {
+        rate->ShowRateTable(true);
+        if (rate->skipBtn) rate->skipBtn->gameObject()->SetActive(true);
+        rate->OnBtnClickStar(3);
+      }
+    } else if (name == "end") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      if (PlayerController* player = PlayerController::ins()) player->reward = 120;
+      ui.OpenCanvas(CanvasID::CanvasEnd);
+      if (auto* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd)) end->SetupUI();
     } else if (IsFigurePreviewName(name)) {
       ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {

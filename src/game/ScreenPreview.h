@@ -13,6 +13,7 @@ class Runtime;
 namespace game {
 
 // "message", "question", "fade", "curtain", "loading", "internet", "novideo", "settings", "language",
+// "gameplay", "start", "rate" (the runway rating with a vote given), "end" (the reward panel),
 // and the figure views of FigurePreview.h.
 bool IsPreviewName(std::string_view name);
 // Call once the first scene is loaded.
