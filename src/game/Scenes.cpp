@@ -140,40 +140,6 @@ void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, Ga
   };
 }
 
-// The runway show's rating screen and the reward screen; the walks reach the rating screen through
-// the level calls, the reward screen reloads the level through the game manager.
-void BuildRatingScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameManager& gm) {
-  screens::BuildRatingScreens(rt, ui, &data);
-  engine::Handle<CanvasRatePerformance> rate(ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance));
-  auto& calls = rt.Extension<LevelCalls>();
-  calls.showRateTable = [rate](bool show) {
-    if (rate) rate->ShowRateTable(show);
-  };
-  calls.rateSetup = [rate] {
-    if (rate) rate->Setup();
-  };
-  calls.startPhotoFlash = [rate](engine::Component& walker) {
-    if (rate) rate->StartPhotoFlash(walker);
-  };
-  calls.stopPhotoFlash = [rate] {
-    if (rate) rate->StopPhotoFlash();
-  };
-  calls.hideWhitePanel = [rate] {
-    if (rate) rate->HideWhitePanel();
-  };
-  calls.chosenAnim = [rate] { return rate ? rate->chosenAnim : std::string(); };
-  calls.lockAnimChoices = [rate] {
-    if (rate) rate->LockAnimChoices();
-  };
-  calls.rateSkipClickable = [rate] { return rate && rate->SkipClickable(); };
-  if (CanvasEnd* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd)) {
-    engine::Handle<GameManager> game(&gm);
-    end->reloadLevel = [game] {
-      if (game) game->ReloadLevel();
-    };
-  }
-}
-
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -200,10 +166,44 @@ void BuildGame(engine::Runtime& rt) {
   JoinCalls(rt, *internet);
   BuildNoticeScreens(rt, *uiManager, *data, *internet);
   BuildLevelScreens(rt, *uiManager, *data, *config);
-  BuildRatingScreens(rt, *uiManager, *data, *gm);
+  BuildRatingScreens(rt, *uiManager, *data, gm);
 }
 
 }  // namespace
+
+// The walks reach the rating screen through the level calls, the reward screen reloads the level
+// through the game manager.
+void BuildRatingScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameManager* gm) {
+  screens::BuildRatingScreens(rt, ui, &data);
+  engine::Handle<CanvasRatePerformance> rate(ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance));
+  auto& calls = rt.Extension<LevelCalls>();
+  calls.showRateTable = [rate](bool show) {
+    if (rate) rate->ShowRateTable(show);
+  };
+  calls.rateSetup = [rate] {
+    if (rate) rate->Setup();
+  };
+  calls.startPhotoFlash = [rate](engine::Component& walker) {
+    if (rate) rate->StartPhotoFlash(walker);
+  };
+  calls.stopPhotoFlash = [rate] {
+    if (rate) rate->StopPhotoFlash();
+  };
+  calls.hideWhitePanel = [rate] {
+    if (rate) rate->HideWhitePanel();
+  };
+  calls.chosenAnim = [rate] { return rate ? rate->chosenAnim : std::string(); };
+  calls.lockAnimChoices = [rate] {
+    if (rate) rate->LockAnimChoices();
+  };
+  calls.rateSkipClickable = [rate] { return rate && rate->SkipClickable(); };
+  if (CanvasEnd* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd); end && gm) {
+    engine::Handle<GameManager> game(gm);
+    end->reloadLevel = [game] {
+      if (game) game->ReloadLevel();
+    };
+  }
+}
 
 void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", BuildFirstLoading);
