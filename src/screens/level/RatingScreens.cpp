@@ -214,6 +214,7 @@ CanvasEnd* BuildCanvasEnd(engine::Runtime& rt, DataManager* data) {
     seg->raycastTarget = false;
     ui::Text* t = style::Title(*seg->rectTransform(), "Label", z.label, {.size = {z.to - z.from, 90}});
     t->color = style::Colors().inkOnColor;
+    t->fontSize = style::kBodySize;
     t->alignment = ui::TextAnchor::MiddleCenter;
   }
   ui::Image* arrow = style::IconImage(p, "Arrow", style::Icon::Arrow, {.position = {0, 120}, .size = {80, 80}},
@@ -222,19 +223,19 @@ CanvasEnd* BuildCanvasEnd(engine::Runtime& rt, DataManager* data) {
   arrow->gameObject()->transform().SetLocalEulerAngles({0, 0, -90});
   screen->arrow = arrow->rectTransform();
 
-  ui::Button* bonus = style::PrimaryButton(p, "btnBonus", "", {.position = {0, -130}, .size = {640, 150}});
+  ui::Button* bonus = style::PrimaryButton(p, "btnBonus", "", {.position = {0, -130}, .size = {760, 150}});
   if (engine::Transform* label = bonus->gameObject()->transform().Find("Label"))
     label->gameObject()->SetActive(false);
   ui::RectTransform& b = *bonus->gameObject()->GetComponent<ui::RectTransform>();
-  style::IconImage(b, "Video", style::Icon::Video, {.position = {-250, 4}, .size = {70, 70}}, engine::Color::White())
+  style::IconImage(b, "Video", style::Icon::Video, {.position = {-310, 4}, .size = {70, 70}}, engine::Color::White())
       ->raycastTarget = false;
-  ui::Text* claim = style::Title(b, "Claim", "", {.position = {-40, 4}, .size = {340, 120}});
+  ui::Text* claim = style::Title(b, "Claim", "", {.position = {-90, 4}, .size = {340, 120}});
   claim->color = style::Colors().inkOnColor;
   claim->raycastTarget = false;
   Localized(claim, "ui_claim_bonus");
-  style::IconImage(b, "Coin", style::Icon::Coin, {.position = {170, 4}, .size = {64, 64}}, engine::Color::White())
+  style::IconImage(b, "Coin", style::Icon::Coin, {.position = {140, 4}, .size = {64, 64}}, engine::Color::White())
       ->raycastTarget = false;
-  ui::Text* bonusValue = style::Title(b, "BonusText", "0", {.position = {250, 4}, .size = {140, 120}});
+  ui::Text* bonusValue = style::Title(b, "BonusText", "0", {.position = {255, 4}, .size = {160, 120}});
   bonusValue->color = style::Colors().inkOnColor;
   bonusValue->raycastTarget = false;
   screen->bonusRwTxt = bonusValue;
