@@ -227,15 +227,16 @@ CanvasEnd* BuildCanvasEnd(engine::Runtime& rt, DataManager* data) {
   if (engine::Transform* label = bonus->gameObject()->transform().Find("Label"))
     label->gameObject()->SetActive(false);
   ui::RectTransform& b = *bonus->gameObject()->GetComponent<ui::RectTransform>();
-  style::IconImage(b, "Video", style::Icon::Video, {.position = {-310, 4}, .size = {70, 70}}, engine::Color::White())
+  style::IconImage(b, "Video", style::Icon::Video, {.position = {-325, 4}, .size = {64, 64}}, engine::Color::White())
       ->raycastTarget = false;
-  ui::Text* claim = style::Title(b, "Claim", "", {.position = {-90, 4}, .size = {340, 120}});
+  ui::Text* claim = style::Title(b, "Claim", "", {.position = {-90, 4}, .size = {390, 120}});
+  claim->fontSize = style::kButtonLabelSize;  // the longest translations fit on one line
   claim->color = style::Colors().inkOnColor;
   claim->raycastTarget = false;
   Localized(claim, "ui_claim_bonus");
-  style::IconImage(b, "Coin", style::Icon::Coin, {.position = {140, 4}, .size = {64, 64}}, engine::Color::White())
+  style::IconImage(b, "Coin", style::Icon::Coin, {.position = {150, 4}, .size = {60, 60}}, engine::Color::White())
       ->raycastTarget = false;
-  ui::Text* bonusValue = style::Title(b, "BonusText", "0", {.position = {255, 4}, .size = {160, 120}});
+  ui::Text* bonusValue = style::Title(b, "BonusText", "0", {.position = {262, 4}, .size = {150, 120}});
   bonusValue->color = style::Colors().inkOnColor;
   bonusValue->raycastTarget = false;
   screen->bonusRwTxt = bonusValue;
