@@ -17,6 +17,7 @@
 #include "game/FirstLoading.h"
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
+#include "game/StoreScene.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -153,7 +154,7 @@ void BuildGame(engine::Runtime& rt) {
                  [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
-  map->stageZone = rt.CreateObject("StageZone", &mapObject->transform());
+  BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);

@@ -11,6 +11,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/FigurePreview.h"
 #include "game/GameManager.h"
+#include "game/WorldPreview.h"
 #include "screens/framework/FrameworkLook.h"
 #include "screens/framework/MessagePopup.h"
 #include "screens/framework/ScreenSwitch.h"
@@ -23,9 +24,9 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 13> kNames{"message",  "question", "fade",     "curtain",  "loading",
-                                                  "internet", "novideo",  "settings", "language", "gameplay",
-                                                  "start",    "rate",     "end"};
+constexpr std::array<std::string_view, 16> kNames{
+    "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",   "settings",
+    "language", "gameplay", "start",  "cabin",   "hairsalon", "skinsalon", "rate",     "end"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -55,7 +56,9 @@ class PreviewRunner : public engine::Component {
         [] { return GameManager::ins() && GameManager::ins()->started() && UIManager::ins(); });
     UIManager& ui = *UIManager::ins();
     engine::Log::Info("Preview: showing " + name);
-    if (name == "message") {
+    if (IsWorldPreviewName(name)) {
+      co_await ShowWorldPreview(runtime(), name);
+    } else if (name == "message") {
       ui.ShowMsg(StringLocalKey::keyMessageNextUp, " Anna");
     } else if (name == "question") {
       if (ui.askPopup) ui.askPopup->Ask(StringLocalKey::keyMessageQuit, [] {});
@@ -72,6 +75,12 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "cabin" || name == "hairsalon" || name == "skinsalon") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(name == "cabin"       ? CanvasID::CanvasCabin
+                    : name == "hairsalon" ? CanvasID::CanvasHairSalon
+                                          : CanvasID::CanvasSkinSalon);
     } else if (name == "start") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
@@ -115,6 +124,7 @@ class PreviewRunner : public engine::Component {
 }  // namespace
 
 bool IsPreviewName(std::string_view name) {
+  if (IsWorldPreviewName(name)) return true;
   for (std::string_view n : kNames)
     if (n == name) return true;
   return IsFigurePreviewName(name);

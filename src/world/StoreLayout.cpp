@@ -42,8 +42,7 @@ const std::vector<RoleSpec>& Roles() {
       {"skinSalon", {}},
       {"podium", {{"rank", {"1", "2", "3", "4", "5", "6"}}}},
       {"curtain", {{"side", {"left", "right"}}}},
-      // Parts of a shelf or salon station, found under it.
-      {"trigger", {}},
+      // Parts of a shelf or salon station, found under it. Its trigger is on the station itself.
       {"itemHold", {}},
       {"steppingStone", {}},
       {"ring", {}},
@@ -486,7 +485,7 @@ std::vector<std::string> CheckStoreLayout(const StoreLayout& layout) {
     const std::string& role = s.node->role;
     if (role != "shelf" && role != "hairSalon" && role != "skinSalon") continue;
     auto& mine = parts[static_cast<int>(i)];
-    std::vector<std::string> need = {"trigger", "steppingStone", "ring", "backupCircle"};
+    std::vector<std::string> need = {"steppingStone", "ring", "backupCircle"};
     if (role == "shelf") need.insert(need.end(), {"itemHold", "activeCircle", "priceText", "adIcon", "goldIcon"});
     if (role == "skinSalon") need.push_back("glass");
     bool good = true;
@@ -497,14 +496,14 @@ std::vector<std::string> CheckStoreLayout(const StoreLayout& layout) {
       }
     }
     if (!good) continue;
-    const LayoutNode& trigger = *mine["trigger"][0]->node;
-    if (!trigger.collider || !trigger.collider->trigger) {
-      problems.push_back(mine["trigger"][0]->path + ": the trigger needs a collider with \"trigger\": true");
+    // The station's own object carries the trigger: trigger hooks reach only the components of the
+    // collider's object, and the player finds the shelf on the object it touched.
+    if (!s.node->collider || !s.node->collider->trigger) {
+      problems.push_back(s.path + ": needs its own collider with \"trigger\": true");
       good = false;
     }
-    if (role == "shelf" && trigger.tag != "Shelf") {
-      problems.push_back(mine["trigger"][0]->path + ": a shelf's trigger must be tagged \"Shelf\", not " +
-                         engine::TextExcerpt(trigger.tag));
+    if (role == "shelf" && s.node->tag != "Shelf") {
+      problems.push_back(s.path + ": a shelf must be tagged \"Shelf\", not " + engine::TextExcerpt(s.node->tag));
       good = false;
     }
     if (mine["ring"][0]->node->shader != "Ring") {

@@ -154,15 +154,29 @@ TEST(StoreLayout, TheCheckFindsWhatABrokenStoreLacks) {
          });
        },
        "its ring stands inside the obstacle"},
-      {"a shelf without its trigger tag",
+      {"a shelf without its tag",
        [&](StoreLayout& l) {
          visit(l.objects, [](std::vector<LayoutNode>&, std::vector<LayoutNode>::iterator it) {
-           if (it->role != "trigger" || it->tag != "Shelf") return false;
+           if (it->role != "shelf") return false;
            it->tag = "Untagged";
            return true;
          });
        },
-       "a shelf's trigger must be tagged \"Shelf\""},
+       "a shelf must be tagged \"Shelf\""},
+      // Trigger hooks reach only the collider's own object, so a trigger on a child never reaches the shelf.
+      {"a shelf whose trigger is on a child",
+       [&](StoreLayout& l) {
+         visit(l.objects, [](std::vector<LayoutNode>&, std::vector<LayoutNode>::iterator it) {
+           if (it->role != "shelf" || it->Setting("line") != "glassShelfList") return false;
+           LayoutNode trigger;
+           trigger.name = "Trigger";
+           trigger.collider = it->collider;
+           it->collider.reset();
+           it->children.push_back(trigger);
+           return true;
+         });
+       },
+       "needs its own collider with \"trigger\": true"},
       {"a runway point inside a bench",
        [&](StoreLayout& l) {
          engine::Vector3 bench{0, 0, 0};

@@ -161,41 +161,46 @@ def stepping_stone(facing, with_icons):
 
 def shelf_prefab(facing):
     # The stand's body takes its line's colour per shelf (see shop_zone); the top is white.
+    # The trigger is on the shelf's own object: its hooks and the player's purchase find the shelf there.
     return {
         "role": "shelf",
+        "tag": "Shelf",
+        "collider": {"size": [0.9, 1.2, 0.9], "center": [0, 0.6, 1.0], "trigger": True},
         "children": [
             box("Top", [0, 0.745, 0], [1.16, 0.05, 0.68], WHITE),
             box("Front", [0, 0.37, 0.315], [0.9, 0.44, 0.02], WHITE),
             node("ItemHold", role="itemHold", position=[0, 0.77, 0], scale=[2.0, 2.0, 2.0]),
-            node("Trigger", role="trigger", tag="Shelf", position=[0, 0.6, 1.0],
-                 collider={"size": [0.9, 1.2, 0.9], "trigger": True}),
             stepping_stone(facing, True),
         ],
     }
 
 
+DESK_SINK = 0.125  # a seated player's feet go this far below the desk's transform
+
+
 def hair_desk_prefab():
-    # The seat is the station's transform: the player sits there facing the mirror (+z).
+    # The station's transform is the seat, raised by DESK_SINK. A seated player turns half round from
+    # it, so the chair faces -z (the room and the camera) with the mirror behind; standing up steps
+    # forward onto the ring.
     return {
         "role": "hairSalon",
-        "children": [
+        "collider": {"size": [0.9, 1.2, 0.9], "center": [0, 0.6 - DESK_SINK, -1.0], "trigger": True},
+        "children": [node("Floor", position=[0, -DESK_SINK, 0], children=[
             box("Counter", [0, 0.45, 1.0], [1.5, 0.9, 0.5], hexc("#FFFFFF"), nav="obstacle"),
-            box("Mirror", [0, 1.65, 1.22], [1.2, 1.4, 0.05], hexc("#CFE9F7")),
+            box("Mirror", [0, 1.65, 1.22], [1.2, 1.4, 0.05], hexc("#DDF0FB"), shader="Unlit"),
             box("MirrorFrame", [0, 1.65, 1.245], [1.35, 1.55, 0.03], hexc("#F7B8CF")),
             node("Chair", position=[0, 0, 0], children=[
                 node("Seat", shape="cylinder", position=[0, 0.45, 0], scale=[0.6, 0.1, 0.6], color=hexc("#F48FB1")),
                 node("Post", shape="cylinder", position=[0, 0.22, 0], scale=[0.12, 0.44, 0.12], color=hexc("#B0A8B9")),
-                box("Back", [0, 0.8, -0.28], [0.6, 0.6, 0.08], hexc("#F48FB1")),
+                box("Back", [0, 0.8, 0.28], [0.6, 0.6, 0.08], hexc("#F48FB1")),
             ]),
-            node("Trigger", role="trigger", tag="Untagged", position=[0, 0.6, -1.0],
-                 collider={"size": [0.9, 1.2, 0.9], "trigger": True}),
             node("SteppingStone", role="steppingStone", position=[0, 0.02, -1.0], children=[
                 node("Ring", role="ring", shape="ring", shader="Ring", color=hexc("#FFFFFF", 0.95),
                      position=[0, 0.012, 0], scale=[1.05, 1, 1.05]),
                 node("BackupCircle", role="backupCircle", sprite="circlePink", rotation=[90, 0, 0],
                      position=[0, 0.005, 0], scale=[1.1, 1.1, 1]),
             ]),
-        ],
+        ])],
     }
 
 
@@ -203,6 +208,7 @@ def skin_capsule_prefab():
     # The player steps in and turns to face out (-z here); the glass door swings on its hinge.
     return {
         "role": "skinSalon",
+        "collider": {"size": [0.9, 1.2, 0.9], "center": [0, 0.6, -1.4], "trigger": True},
         "children": [
             node("Base", shape="cylinder", position=[0, 0.05, 0], scale=[1.6, 0.1, 1.6], color=hexc("#FFFFFF"),
                  nav="obstacle"),
@@ -210,11 +216,9 @@ def skin_capsule_prefab():
             node("Roof", shape="cylinder", position=[0, 2.55, 0], scale=[1.7, 0.12, 1.7], color=hexc("#F7B8CF")),
             node("Glow", shape="disc", shader="Unlit", position=[0, 2.48, 0], rotation=[180, 0, 0],
                  scale=[1.2, 1, 1.2], color=hexc("#FFF6D6")),
-            node("Hinge", role="glass", position=[-0.8, 0, -0.2], children=[
+            node("Hinge", role="glass", position=[-0.8, 0, -0.75], children=[
                 box("GlassDoor", [0.8, 1.25, 0], [1.5, 2.3, 0.04], hexc("#BFE6FF", 0.45)),
             ]),
-            node("Trigger", role="trigger", tag="Untagged", position=[0, 0.6, -1.4],
-                 collider={"size": [0.9, 1.2, 0.9], "trigger": True}),
             node("SteppingStone", role="steppingStone", position=[0, 0.02, -1.4], children=[
                 node("Ring", role="ring", shape="ring", shader="Ring", color=hexc("#FFFFFF", 0.95),
                      position=[0, 0.012, 0], scale=[1.05, 1, 1.05]),
@@ -406,7 +410,8 @@ def shop_zone():
                                 children=[box("Stripe", [0, 0.3, 0], [1.05, 0.05, 1.02], hexc("#FA38D1"))]))
     # Salon corner in the waiting room: three hair desks on the west, two skin capsules on the east.
     for i in range(3):
-        children.append(node(f"HairDesk{i}", use="HairDesk", position=[-8.6, 0, -13 + 3 * i], rotation=[0, 270, 0]))
+        children.append(node(f"HairDesk{i}", use="HairDesk", position=[-8.6, DESK_SINK, -13 + 3 * i],
+                             rotation=[0, 270, 0]))
     for i in range(2):
         children.append(node(f"SkinCapsule{i}", use="SkinCapsule", position=[8.4, 0, -11 + 4 * i], rotation=[0, 90, 0]))
     children.append(node("SalonSign", position=[-9.8, 2.5, -10], rotation=[0, 270, 0],
@@ -461,12 +466,15 @@ def ceremony_zone():
     ]
     children = [
         box("CeremonyFloor", [0, -0.05, 0], [14, 0.1, 12], hexc("#FCE4EC"), nav="walkable"),
-        box("Backdrop", [0, 2.5, -4.2], [12, 5, 0.2], hexc("#B39DDB")),
+        box("Backdrop", [0, 4, -4.2], [16, 8, 0.2], hexc("#B39DDB")),
+        node("Title", position=[0, 5.3, -4.05], rotation=[0, 180, 0],
+             text={"value": "STYLE STARS", "size": 0.7, "color": WHITE}),
     ]
     for rank, x, h in podium:
         children.append(box(f"Step{rank}", [x, h / 2, 0], [1.4, h, 1.2], [GOLD, hexc("#E0E0E0"), hexc("#E6B08A")][rank - 1],
                             nav="obstacle",
-                            children=[node("Number", position=[0, 0, -0.51], scale=[1 / 1.4, 1 / max(h, 0.1), 1],
+                            children=[node("Number", position=[0, 0, 0.51], rotation=[0, 180, 0],
+                                           scale=[1 / 1.4, 1 / max(h, 0.1), 1],
                                            text={"value": str(rank), "size": 0.45, "color": WHITE})]))
         children.append(node(f"Podium{rank}", role="podium", settings={"rank": str(rank)}, position=[x, h, 0]))
     for rank, x in ((4, -3.4), (5, 3.4), (6, -4.8)):
@@ -502,8 +510,9 @@ def zone_to_world(origin, p):
 def stations():
     main_cam = ([0, 7.2, -6.4], [44, 0, 0])
     cabin = ([0, 1.3, -3.0], [8, 0, 0])
-    salon = ([0, 1.55, 0.9], [12, 180, 0])
-    skin = ([0, 1.45, 2.2], [8, 0, 0])
+    # The holder takes the station's rotation and the player faces its -z: the close-ups stand in front.
+    salon = ([0, 1.35, -1.7], [10, 0, 0])
+    skin = ([0, 1.45, -2.6], [8, 0, 0])
     # Holder stations are world poses chosen through the camera they carry (the camera keeps mainCamStat).
     stage_target = zone_to_world(STAGE_ORIGIN, [0, 1.5, -1.0])
     stage_cam = zone_to_world(STAGE_ORIGIN, [0, 2.7, 10.5])
@@ -511,11 +520,11 @@ def stations():
     stage = holder_for(stage_cam, look_euler(stage_cam, stage_target), main_cam)
     pre_stage = holder_for(pre_stage_cam, look_euler(pre_stage_cam, stage_target), main_cam)
     # The ceremony: the holder is placed in front of the podium, the camera glides on it.
-    ceremony_holder = zone_to_world(CEREMONY_ORIGIN, [0, 0, 6])
-    pre_ceremony_holder = zone_to_world(CEREMONY_ORIGIN, [0, 0, 9])
+    ceremony_holder = zone_to_world(CEREMONY_ORIGIN, [0, 0, 8])
+    pre_ceremony_holder = zone_to_world(CEREMONY_ORIGIN, [0, 0, 11])
     holder_rot = [0, (180 + ZONE_YAW) % 360, 0]
-    ceremony_cam = ([0, 2.0, 0.5], [8, 0, 0])
-    pre_ceremony_cam = ([0, 4.0, -1.5], [20, 0, 0])
+    ceremony_cam = ([0, 2.4, 0.0], [6, 0, 0])
+    pre_ceremony_cam = ([0, 4.5, -1.5], [16, 0, 0])
     out = [
         ("mainCamStat", main_cam), ("mainCamCabinStat", cabin), ("mainCamSalonStat", salon),
         ("mainCamSkinSalonStat", skin),
