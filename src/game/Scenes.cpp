@@ -1,5 +1,7 @@
 #include "game/Scenes.h"
 
+#include <algorithm>
+
 #include "catalogue/GameConfig.h"
 #include "catalogue/GameLiveData.h"
 #include "catalogue/ScriptableData.h"
@@ -154,7 +156,8 @@ void BuildGame(engine::Runtime& rt) {
                  [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
-  BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  const BuiltStore store =
+      BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);
@@ -168,6 +171,13 @@ void BuildGame(engine::Runtime& rt) {
   BuildNoticeScreens(rt, *uiManager, *data, *internet);
   BuildLevelScreens(rt, *uiManager, *data, *config);
   BuildRatingScreens(rt, *uiManager, *data, gm);
+  // The ceremony stands the three best on the store's podium, between its curtains.
+  if (auto* end = uiManager->Screen<CanvasEnd>(CanvasID::CanvasEnd)) {
+    end->standList.assign(store.podiumPlaces.begin(),
+                          store.podiumPlaces.begin() + std::min<size_t>(3, store.podiumPlaces.size()));
+    end->curtainLeft = store.curtainLeft;
+    end->curtainRight = store.curtainRight;
+  }
 }
 
 }  // namespace

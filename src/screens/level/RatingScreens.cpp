@@ -183,14 +183,14 @@ CanvasEnd* BuildCanvasEnd(engine::Runtime& rt, DataManager* data) {
   screen->data = data;
   screen->goldTxt = TopGold(*safe);
 
-  // The reward panel in the lower half; the podium stays in view above it.
-  ui::Image* panel = style::Panel(*safe, "Main", At({0.5f, 0}, {0, 430}, {940, 780}));
+  // The reward panel low on the screen; the winners on the podium stay in view above it.
+  ui::Image* panel = style::Panel(*safe, "Main", At({0.5f, 0}, {0, 340}, {940, 640}));
   ui::RectTransform& p = *panel->rectTransform();
-  Localized(style::Title(p, "Title", "", {.position = {0, 310}, .size = {800, 100}}), "ui_reward");
-  ui::Image* coin = style::IconImage(p, "RewardCoin", style::Icon::Coin, {.position = {-110, 200}, .size = {110, 110}},
+  Localized(style::Title(p, "Title", "", {.position = {0, 250}, .size = {800, 100}}), "ui_reward");
+  ui::Image* coin = style::IconImage(p, "RewardCoin", style::Icon::Coin, {.position = {-110, 155}, .size = {100, 100}},
                                      engine::Color::White());
   coin->raycastTarget = false;
-  ui::Text* rw = style::Title(p, "RewardText", "0", {.position = {60, 200}, .size = {260, 120}});
+  ui::Text* rw = style::Title(p, "RewardText", "0", {.position = {60, 155}, .size = {260, 110}});
   rw->fontSize = 90;
   screen->rwTxt = rw;
 
@@ -208,22 +208,22 @@ CanvasEnd* BuildCanvasEnd(engine::Runtime& rt, DataManager* data) {
                         {range * 3 / 5, range, "x1.5", style::Colors().secondary}};
   for (const Zone& z : zones) {
     ui::Image* seg = ui::CreateImage(std::string("Zone") + z.label, p,
-                                     {.position = {(z.from + z.to) / 2, 30}, .size = {z.to - z.from - 6, 90}}, z.color);
+                                     {.position = {(z.from + z.to) / 2, 10}, .size = {z.to - z.from - 6, 84}}, z.color);
     seg->sprite = style::SkinSprite(style::Skin::Pill);
     seg->type = ui::Image::Type::Sliced;
     seg->raycastTarget = false;
-    ui::Text* t = style::Title(*seg->rectTransform(), "Label", z.label, {.size = {z.to - z.from, 90}});
+    ui::Text* t = style::Title(*seg->rectTransform(), "Label", z.label, {.size = {z.to - z.from, 84}});
     t->color = style::Colors().inkOnColor;
     t->fontSize = style::kBodySize;
     t->alignment = ui::TextAnchor::MiddleCenter;
   }
-  ui::Image* arrow = style::IconImage(p, "Arrow", style::Icon::Arrow, {.position = {0, 120}, .size = {80, 80}},
+  ui::Image* arrow = style::IconImage(p, "Arrow", style::Icon::Arrow, {.position = {0, 88}, .size = {72, 72}},
                                       style::Colors().ink);
   arrow->raycastTarget = false;
   arrow->gameObject()->transform().SetLocalEulerAngles({0, 0, -90});
   screen->arrow = arrow->rectTransform();
 
-  ui::Button* bonus = style::PrimaryButton(p, "btnBonus", "", {.position = {0, -130}, .size = {760, 150}});
+  ui::Button* bonus = style::PrimaryButton(p, "btnBonus", "", {.position = {0, -115}, .size = {760, 140}});
   if (engine::Transform* label = bonus->gameObject()->transform().Find("Label"))
     label->gameObject()->SetActive(false);
   ui::RectTransform& b = *bonus->gameObject()->GetComponent<ui::RectTransform>();
@@ -243,7 +243,7 @@ CanvasEnd* BuildCanvasEnd(engine::Runtime& rt, DataManager* data) {
   bonus->onClick.AddListener(*screen, [](CanvasEnd& s) { s.OnClickBonus(); });
   screen->bonusBtn = bonus;
 
-  ui::Button* noTks = style::SecondaryButton(p, "btnNoThanks", "", {.position = {0, -300}, .size = {420, 110}});
+  ui::Button* noTks = style::SecondaryButton(p, "btnNoThanks", "", {.position = {0, -245}, .size = {420, 100}});
   LocalizeLabel(*noTks, "ui_no_thanks");
   noTks->onClick.AddListener(*screen, [](CanvasEnd& s) { s.OnClickNoTks(); });
   screen->noTksBtn = noTks;
