@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "game/Scenes.h"
 #include "save/DataManager.h"
+#include "screens/framework/MessagePopup.h"
 #include "screens/level/CanvasEnd.h"
 #include "screens/level/CanvasRatePerformance.h"
 #include "screens/level/RatingScreens.h"
@@ -464,4 +465,19 @@ TEST(EndScreen, ClosingPutsEveryDressHolderBack) {
   g.ui->CloseCanvas(CanvasID::CanvasEnd);
   EXPECT_EQ(g.player->advancedDress->transform().localPosition(), Vector3(0, 0, 0));
   EXPECT_EQ(g.enemies->enemyList[1]->advancedDress->transform().localPosition(), Vector3(0, 0, 0));
+}
+
+TEST(EndScreen, AMissingRewardedAdShowsTheNoInternetMessageOnlyWhileTheScreenIsUp) {
+  Runway g;
+  g.player->gameObject()->SetActive(false);  // the player's shelf ads listen for the same news
+  MessagePopup& popup = *g.ui->msg;
+  ASSERT_TRUE(g.WaitForLocales());
+  const std::string message = g.rt.Extension<engine::Localization>().GetString("msg_no_internet");
+  g.ads.onRewardedAdNotAvailable.Invoke("unit");  // the screen is not up: not its business
+  EXPECT_NE(popup.popupTxt->GetText(), message);
+  g.OpenEnd();
+  g.ads.onRewardedAdNotAvailable.Invoke("unit");
+  EXPECT_EQ(popup.popupTxt->GetText(), message);
+  EXPECT_TRUE(g.Interactable(g.end->noTksBtn));
+  EXPECT_TRUE(g.Interactable(g.end->bonusBtn));
 }
