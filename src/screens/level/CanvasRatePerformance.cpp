@@ -49,6 +49,10 @@ void CanvasRatePerformance::Opened() {
   chosenAnim.clear();
   for (auto& item : listAnim)
     if (item) SetActive(item->bg, false);
+  // Nothing of the last show stays up: the walks show the stars and the flashes when they begin.
+  SetActive(animTable, false);
+  SetActive(rateTable, false);
+  SetActive(whitePanel, false);
   Setup();
   if (skipBtn) {
     skipBtn->gameObject()->SetActive(data && data->playerData.playTime > 1);
