@@ -20,6 +20,7 @@
 #include "screens/level/CanvasEnd.h"
 #include "screens/level/CanvasRatePerformance.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
+#include "world/MapManager.h"
 
 namespace game {
 namespace {
@@ -91,13 +92,25 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasGameplay);
 
     } else if (name == "rate") {
-      // An opponent on the runway with four stars given.
+      // The real show: shopping stops, the first opponent walks and gets four stars once its vote opens.
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
-      ui.OpenCanvas(CanvasID::CanvasRatePerformance);
-      if (auto* rate = ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance)) {
-        rate->ShowRateTable(true);
-        if (rate->skipBtn) rate->skipBtn->gameObject()->SetActive(true);
+      ui.CloseCanvas(CanvasID::CanvasStart);
+      if (MapManager* map = MapManager::ins()) map->StopShopping();
+      // The wait's condition captures nothing that needs destroying: a temporary in a co_await
+      // expression is not safe to give owners to with every compiler we build with.
+      const double until = runtime().time.unscaledTime + 30;
+      co_await engine::WaitUntil([this, until] {
+        UIManager* manager = UIManager::ins();
+        auto* shown = manager ? manager->Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance) : nullptr;
+        return !shown || (shown->rateTable && shown->rateTable->activeSelf()) || runtime().time.unscaledTime > until;
+      });
+      auto* rate = UIManager::ins() ? UIManager::ins()->Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance)
+                                    : nullptr;
+      if (rate) {
+        rate->StopPhotoFlash();
+        rate->HideWhitePanel();
+        if (rate->skipBtn) rate->skipBtn->gameObject()->SetActive(true);  // as from the second level on
         rate->OnBtnClickStar(3);
       }
     } else if (name == "end") {
