@@ -9,6 +9,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "save/DataManager.h"
@@ -19,6 +20,8 @@
 #include "world/MapManager.h"
 
 namespace {
+
+constexpr float kThemeTextShift = 40;  // beside the theme icon of the band
 
 void SetActive(const engine::Handle<engine::SceneObject>& object, bool active) {
   if (object) object->SetActive(active);
@@ -65,10 +68,15 @@ void CanvasRatePerformance::Setup() {
   MapManager* map = MapManager::ins();
   // The plain name of the theme: the stage show reads it as a title, not a sentence.
   if (themeTxt) themeTxt->SetText(map ? std::string(ToString(map->currentTheme.theme)) : std::string());
+  const bool hasIcon = map && map->currentTheme.sprite;
   if (iconTheme) {
-    iconTheme->sprite = map ? map->currentTheme.sprite : nullptr;
-    iconTheme->gameObject()->SetActive(iconTheme->sprite != nullptr);
+    iconTheme->sprite = hasIcon ? map->currentTheme.sprite : nullptr;
+    iconTheme->gameObject()->SetActive(hasIcon);
   }
+  // The name makes room for the icon beside it, and is centred when there is none.
+  if (themeTxt)
+    if (auto* rect = themeTxt->gameObject()->GetComponent<engine::ui::RectTransform>())
+      rect->SetAnchoredPosition({hasIcon ? kThemeTextShift : 0.f, rect->anchoredPosition().y});
   isRated = false;
   for (auto& star : starOns) SetActive(star, false);
   for (auto& item : listAnim)
