@@ -20,14 +20,15 @@
 #include "screens/level/CanvasEnd.h"
 #include "screens/level/CanvasRatePerformance.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
+#include "screens/lobby/CanvasStart.h"
 #include "world/MapManager.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 16> kNames{
-    "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",   "settings",
-    "language", "gameplay", "start",  "cabin",   "hairsalon", "skinsalon", "rate",     "end"};
+constexpr std::array<std::string_view, 17> kNames{
+    "message",  "question", "fade",  "curtain", "loading",   "internet",  "novideo",  "settings", "language",
+    "gameplay", "start",    "cabin", "hairsalon", "skinsalon", "roulette", "rate",     "end"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -82,10 +83,11 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(name == "cabin"       ? CanvasID::CanvasCabin
                     : name == "hairsalon" ? CanvasID::CanvasHairSalon
                                           : CanvasID::CanvasSkinSalon);
-    } else if (name == "start") {
+    } else if (name == "start" || name == "roulette") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasStart);
+      if (auto* start = ui.Screen<CanvasStart>(CanvasID::CanvasStart); start && name == "roulette") start->OnClickStart();
     } else if (name == "gameplay") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
@@ -120,7 +122,7 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasEnd);
       if (auto* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd)) end->SetupUI();
     } else if (IsFigurePreviewName(name)) {
-      ShowFigurePreview(runtime(), *this, name);
+      co_await ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);

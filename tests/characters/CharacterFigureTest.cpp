@@ -16,11 +16,11 @@
 #include "engine/Navigation.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/render/Material.h"
 #include "engine/ui/Text.h"
 
 using namespace engine;
@@ -47,12 +47,18 @@ TEST_F(FigureBody, EachHolderHangsOnTheBoneItsTemplatesAreLaidOutIn) {
     const char* parent;
   };
   const Case cases[] = {
-      {"hatHolder", &FigureParts::hatHolder, "Head"},       {"hairHolder", &FigureParts::hairHolder, "Head"},
-      {"glassHolder", &FigureParts::glassHolder, "Head"},   {"shirtHolder", &FigureParts::shirtHolder, "Chest"},
-      {"wingHolder", &FigureParts::wingHolder, "Chest"},    {"skirtHolder", &FigureParts::skirtHolder, "Hips"},
-      {"bagHolder", &FigureParts::bagHolder, "Hand.R"},     {"neckHolder", &FigureParts::neckHolder, "Neck"},
-      {"advancedShirt", &FigureParts::advancedShirt, "body"}, {"advancedDress", &FigureParts::advancedDress, "body"},
-      {"advancedSkirt", &FigureParts::advancedSkirt, "body"}, {"advancedShoe", &FigureParts::advancedShoe, "body"},
+      {"hatHolder", &FigureParts::hatHolder, "Head"},
+      {"hairHolder", &FigureParts::hairHolder, "Head"},
+      {"glassHolder", &FigureParts::glassHolder, "Head"},
+      {"shirtHolder", &FigureParts::shirtHolder, "Chest"},
+      {"wingHolder", &FigureParts::wingHolder, "Chest"},
+      {"skirtHolder", &FigureParts::skirtHolder, "Hips"},
+      {"bagHolder", &FigureParts::bagHolder, "Hand.R"},
+      {"neckHolder", &FigureParts::neckHolder, "Neck"},
+      {"advancedShirt", &FigureParts::advancedShirt, "body"},
+      {"advancedDress", &FigureParts::advancedDress, "body"},
+      {"advancedSkirt", &FigureParts::advancedSkirt, "body"},
+      {"advancedShoe", &FigureParts::advancedShoe, "body"},
       {"advancedScarf", &FigureParts::advancedScarf, "body"},
   };
   for (const Case& c : cases) {
@@ -179,7 +185,8 @@ TEST_F(FigureBody, KindsGetTheirOwnParts) {
   ASSERT_TRUE(player.agent && player.collider);
   EXPECT_EQ(player.root->tag, "Player");
   EXPECT_FALSE(player.collider->isTrigger);
-  EXPECT_EQ(player.agent->gameObject(), player.root.get()) << "the agent moves trans, the joystick's transform";
+  EXPECT_EQ(player.agent->gameObject(), player.root.get())
+      << "the agent moves trans, the joystick's transform";
   for (auto* ring : {player.backupCircle.get(), player.mainCircle.get()}) {
     ASSERT_NE(ring, nullptr);
     EXPECT_FALSE(ring->gameObject()->activeSelf()) << "rings show only on a shelf";
@@ -257,9 +264,10 @@ TEST_F(FigureBody, WornTemplatesFitAroundTheBody) {
     return b;
   };
   SceneObject* head = wear(ItemType::Hat, static_cast<int>(HatType::Hat1), p.hatHolder.get());
-  Bounds hat = boundsOf(head), skull = p.headMesh->bounds();
-  EXPECT_GT(hat.max().y, skull.max().y - 0.02f) << "a hat sits on top of the head";
-  EXPECT_GT(hat.min().y, skull.min().y) << "not around the neck";
+  Bounds hat = boundsOf(head), skull = p.skinHeadMesh->bounds();
+  EXPECT_GT(hat.max().y, skull.max().y - 0.03f) << "a hat sits on top of the head";
+  EXPECT_GT(hat.min().y, skull.center.y - skull.extents.y * 0.5f) << "not around the neck";
+  EXPECT_NEAR(hat.center.x, skull.center.x, 0.02f) << "centred on it";
 
   SceneObject* skirt = wear(ItemType::Skirt, static_cast<int>(SkirtType::Skirt1), p.skirtHolder.get());
   Bounds s = boundsOf(skirt), hips = p.skinMeshes[0]->bounds();
@@ -281,9 +289,9 @@ struct FigureCharacters : FigureBody {
                           &c.wingHolder, &c.glassHolder, &c.bagHolder, &c.advancedShirt, &c.advancedDress,
                           &c.advancedSkirt, &c.advancedShoe, &c.advancedScarf})
       EXPECT_TRUE(*h);
-    for (const auto* m : {&c.headMesh, &c.bodyTopMesh, &c.rightArmUpMesh, &c.rightArmDownMesh, &c.leftArmUpMesh,
-                          &c.leftArmDownMesh, &c.leftLegUpMesh, &c.leftLegDownMesh, &c.rightLegUpMesh,
-                          &c.rightLegDownMesh})
+    for (const auto* m :
+         {&c.headMesh, &c.bodyTopMesh, &c.rightArmUpMesh, &c.rightArmDownMesh, &c.leftArmUpMesh,
+          &c.leftArmDownMesh, &c.leftLegUpMesh, &c.leftLegDownMesh, &c.rightLegUpMesh, &c.rightLegDownMesh})
       EXPECT_TRUE(*m);
     EXPECT_TRUE(c.eyeMatCurrent) << "awake with the head's material as the open eyes";
   }
