@@ -24,39 +24,16 @@ namespace screens {
 namespace {
 
 namespace ui = engine::ui;
-
-ui::Text* Localized(ui::Text* text, const std::string& key) {
-  text->gameObject()->AddComponent<engine::LocalizedText>(key);
-  return text;
-}
-
-void LocalizeLabel(ui::Button& button, const std::string& key) {
-  if (engine::Transform* label = button.gameObject()->transform().Find("Label"))
-    if (auto* text = label->gameObject()->GetComponent<ui::Text>()) Localized(text, key);
-}
+using style::Localized;
+using style::LocalizeLabel;
 
 ui::Place At(engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
   return {.position = position, .size = size, .anchorMin = anchor, .anchorMax = anchor};
 }
 
-// A white rounded band with an icon at its left and a number beside it.
-ui::Text* Counter(ui::RectTransform& parent, const std::string& name, style::Icon icon, const ui::Place& place) {
-  ui::Image* pill = ui::CreateImage(name, parent, place, engine::Color{1, 1, 1, 0.92f});
-  pill->sprite = style::SkinSprite(style::Skin::Pill);
-  pill->type = ui::Image::Type::Sliced;
-  pill->raycastTarget = false;
-  ui::RectTransform& p = *pill->rectTransform();
-  const float h = place.size.y;
-  style::IconImage(p, "Icon", icon, {.position = {-place.size.x / 2 + h / 2 + 8, 0}, .size = {h - 16, h - 16}},
-                   engine::Color::White())
-      ->raycastTarget = false;
-  ui::Text* text = style::Title(p, "Value", "0", {.position = {h / 2, 0}, .size = {place.size.x - h - 24, h}});
-  text->alignment = ui::TextAnchor::MiddleCenter;
-  return text;
-}
-
 // Gold at the top left, the settings at the top right: where the gameplay overlay has them.
-ui::Text* TopGold(ui::RectTransform& safe) { return Counter(safe, "Gold", style::Icon::Coin, At({0.5f, 1}, {-340, -70}, {300, 100})); }
+ui::Text* TopGold(ui::RectTransform& safe) { return Counter(safe, "Gold", style::Icon::Coin, At({0.5f, 1}, {-340, -70}, {300, 100}), engine::Color::White());
+}
 
 void BuildStars(CanvasRatePerformance& screen, ui::RectTransform& panel) {
   constexpr float kStarSize = 150;
