@@ -7,6 +7,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/Localization.h"
+#include "characters/PlayerController.h"
+#include "engine/ui/Selectable.h"
 #include "game/FigurePreview.h"
 #include "game/GameManager.h"
 #include "game/WorldPreview.h"
@@ -15,15 +17,18 @@
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
+#include "screens/level/CanvasEnd.h"
+#include "screens/level/CanvasRatePerformance.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
 #include "screens/lobby/CanvasStart.h"
+#include "world/MapManager.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 15> kNames{
-    "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",
-    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon", "roulette"};
+constexpr std::array<std::string_view, 17> kNames{
+    "message",  "question", "fade",  "curtain", "loading",   "internet",  "novideo",  "settings", "language",
+    "gameplay", "start",    "cabin", "hairsalon", "skinsalon", "roulette", "rate",     "end"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -88,6 +93,34 @@ class PreviewRunner : public engine::Component {
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasGameplay);
 
+    } else if (name == "rate") {
+      // The real show: shopping stops, the first opponent walks and gets four stars once its vote opens.
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.CloseCanvas(CanvasID::CanvasStart);
+      if (MapManager* map = MapManager::ins()) map->StopShopping();
+      // The wait's condition captures nothing that needs destroying: a temporary in a co_await
+      // expression is not safe to give owners to with every compiler we build with.
+      const double until = runtime().time.unscaledTime + 30;
+      co_await engine::WaitUntil([this, until] {
+        UIManager* manager = UIManager::ins();
+        auto* shown = manager ? manager->Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance) : nullptr;
+        return !shown || (shown->rateTable && shown->rateTable->activeSelf()) || runtime().time.unscaledTime > until;
+      });
+      auto* rate = UIManager::ins() ? UIManager::ins()->Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance)
+                                    : nullptr;
+      if (rate) {
+        rate->StopPhotoFlash();
+        rate->HideWhitePanel();
+        if (rate->skipBtn) rate->skipBtn->gameObject()->SetActive(true);  // as from the second level on
+        rate->OnBtnClickStar(3);
+      }
+    } else if (name == "end") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      if (PlayerController* player = PlayerController::ins()) player->reward = 120;
+      ui.OpenCanvas(CanvasID::CanvasEnd);
+      if (auto* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd)) end->SetupUI();
     } else if (IsFigurePreviewName(name)) {
       co_await ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
