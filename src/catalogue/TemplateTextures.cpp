@@ -222,7 +222,10 @@ std::shared_ptr<engine::Texture> PrintTexture(int pattern, int scale, bool colla
   if (collar)
     for (int y = size - 4; y < size; ++y)
       for (int x = 0; x < size; ++x) canvas.At(x, y) = accent;
-  return canvas.Finish();
+  // A print covers a garment many times over.
+  std::shared_ptr<engine::Texture> print = canvas.Finish();
+  print->wrapRepeat = true;
+  return print;
 }
 
 std::shared_ptr<engine::Texture> FaceTexture(const TemplateDescription& d, bool closed) {

@@ -1,5 +1,7 @@
 #include "characters/CharacterFigure.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "catalogue/ItemTemplates.h"
@@ -40,29 +42,43 @@ using MaterialPtr = std::shared_ptr<engine::Material>;
 constexpr float kClothGap = 0.004f;
 // The torso is a little flatter front to back than it is wide.
 constexpr float kTorsoDepth = 0.86f;
+// The head is drawn larger than life, the look of the game; scaling the bone scales what is worn on it
+// (hats, hairs, glasses are made for a 10 cm head) with it.
+constexpr float kHeadScale = 1.2f;
 // Where the torso's clothing mesh changes from the upper-body slot to the lower-body one (spine space).
 constexpr float kHipLine = -0.03f;
 
 // Profiles walk upwards (radius, height) from a closed bottom to a closed top, in the bone's space.
 const std::vector<Vector2> kTorso{
-    {0.0f, -0.178f},  {0.062f, -0.172f}, {0.106f, -0.156f}, {0.136f, -0.128f}, {0.151f, -0.088f},
-    {0.150f, -0.05f}, {0.140f, -0.03f},  {0.128f, 0.01f},   {0.118f, 0.05f},   {0.121f, 0.10f},
-    {0.132f, 0.15f},  {0.141f, 0.20f},   {0.141f, 0.24f},   {0.134f, 0.28f},   {0.118f, 0.315f},
-    {0.092f, 0.345f}, {0.058f, 0.365f},  {0.042f, 0.378f},  {0.0f, 0.386f}};
-const std::vector<Vector2> kUpperArm{{0.0f, -0.292f},  {0.030f, -0.288f}, {0.038f, -0.27f},
-                                     {0.041f, -0.20f}, {0.045f, -0.10f},  {0.049f, -0.03f},
-                                     {0.046f, 0.015f}, {0.033f, 0.042f},  {0.0f, 0.054f}};
-const std::vector<Vector2> kLowerArm{{0.0f, -0.256f},  {0.024f, -0.252f}, {0.030f, -0.232f},
-                                     {0.036f, -0.14f}, {0.039f, -0.05f},  {0.037f, -0.005f},
-                                     {0.025f, 0.018f}, {0.0f, 0.026f}};
-const std::vector<Vector2> kHand{{0.0f, -0.104f}, {0.020f, -0.098f}, {0.033f, -0.07f}, {0.034f, -0.035f},
-                                 {0.029f, -0.005f}, {0.018f, 0.012f}, {0.0f, 0.018f}};
-const std::vector<Vector2> kUpperLeg{{0.0f, -0.398f},  {0.040f, -0.392f}, {0.050f, -0.37f},
-                                     {0.056f, -0.30f}, {0.065f, -0.18f},  {0.073f, -0.07f},
-                                     {0.073f, -0.01f}, {0.058f, 0.03f},   {0.0f, 0.05f}};
-const std::vector<Vector2> kLowerLeg{{0.0f, -0.388f},  {0.027f, -0.382f}, {0.032f, -0.35f},
-                                     {0.036f, -0.27f}, {0.048f, -0.15f},  {0.051f, -0.08f},
-                                     {0.047f, -0.01f}, {0.032f, 0.022f},  {0.0f, 0.03f}};
+    {0.0f, -0.186f},  {0.05f, -0.182f},  {0.09f, -0.17f},   {0.118f, -0.148f}, {0.132f, -0.115f},
+    {0.138f, -0.078f}, {0.136f, -0.045f}, {0.128f, -0.015f}, {0.117f, 0.02f},   {0.110f, 0.06f},
+    {0.114f, 0.11f},  {0.128f, 0.16f},   {0.138f, 0.21f},   {0.141f, 0.25f},   {0.139f, 0.285f},
+    {0.130f, 0.318f}, {0.108f, 0.348f},  {0.078f, 0.37f},   {0.056f, 0.385f},  {0.0f, 0.396f}};
+// Limbs: the side of the profile, bottom to top; Rounded closes both ends with round caps.
+const std::vector<Vector2> kUpperArm{{0.036f, -0.272f}, {0.040f, -0.20f}, {0.044f, -0.10f},
+                                     {0.049f, -0.03f},  {0.051f, 0.0f}};
+const std::vector<Vector2> kLowerArm{{0.029f, -0.232f}, {0.035f, -0.14f}, {0.038f, -0.05f}, {0.038f, 0.0f}};
+const std::vector<Vector2> kHand{{0.030f, -0.075f}, {0.034f, -0.04f}, {0.030f, -0.01f}};
+const std::vector<Vector2> kUpperLeg{{0.049f, -0.372f}, {0.053f, -0.32f}, {0.063f, -0.20f},
+                                     {0.073f, -0.08f},  {0.079f, 0.0f}};
+const std::vector<Vector2> kLowerLeg{{0.030f, -0.355f}, {0.036f, -0.27f}, {0.048f, -0.15f},
+                                     {0.051f, -0.07f},  {0.050f, 0.0f}};
+
+// Adds a dome of `steps` rings at each end, as high as the end is wide (times `squash`).
+std::vector<Vector2> Rounded(const std::vector<Vector2>& side, float squash = 0.8f, int steps = 6) {
+  std::vector<Vector2> out;
+  const Vector2 lo = side.front(), hi = side.back();
+  for (int i = 0; i < steps; ++i) {
+    float a = 1.5707963f * static_cast<float>(i) / steps;  // from the pole outwards
+    out.push_back({lo.x * std::sin(a), lo.y - lo.x * squash * std::cos(a)});
+  }
+  out.insert(out.end(), side.begin(), side.end());
+  for (int i = steps - 1; i >= 0; --i) {
+    float a = 1.5707963f * static_cast<float>(i) / steps;
+    out.push_back({hi.x * std::sin(a), hi.y + hi.x * squash * std::cos(a)});
+  }
+  return out;
+}
 
 std::vector<Vector2> Widened(const std::vector<Vector2>& profile, float by) {
   std::vector<Vector2> out = profile;
@@ -77,27 +93,50 @@ MeshPtr Turned(const std::vector<Vector2>& profile, int segments, const engine::
   return MeshBuilder::Combine({{lathe.get(), shape, std::nullopt}}, true, name);
 }
 
-// The torso split at the hip line into the upper and lower sub-meshes.
+// The torso, one smooth surface; with two slots its triangles above the hip line are sub-mesh 0 and
+// those below sub-mesh 1, so a shirt and a skirt meet there without a seam in the shading.
 MeshPtr Torso(float widen, bool twoSlots) {
-  std::vector<Vector2> lower, upper;
-  const std::vector<Vector2> p = Widened(kTorso, widen);
-  for (size_t i = 0; i < p.size(); ++i) {
-    const Vector2 a = p[i];
-    if (a.y <= kHipLine) lower.push_back(a);
-    if (a.y >= kHipLine) upper.push_back(a);
-    if (i + 1 < p.size() && a.y < kHipLine && p[i + 1].y > kHipLine) {
-      const Vector2 b = p[i + 1];
-      float t = (kHipLine - a.y) / (b.y - a.y);
-      Vector2 cut{a.x + (b.x - a.x) * t, kHipLine};
-      lower.push_back(cut);
-      upper.push_back(cut);
+  std::vector<Vector2> p;
+  for (const Vector2& a : Widened(kTorso, widen)) {
+    if (!p.empty() && p.back().y < kHipLine && a.y > kHipLine) {
+      const Vector2 b = p.back();
+      float t = (kHipLine - b.y) / (a.y - b.y);
+      p.push_back({b.x + (a.x - b.x) * t, kHipLine});
     }
+    p.push_back(a);
   }
   const engine::Matrix4 flat = glm::scale(engine::Matrix4(1.0f), Vector3(1, 1, kTorsoDepth));
-  MeshPtr up = MeshBuilder::Lathe(upper, 32, 75.0f), down = MeshBuilder::Lathe(lower, 32, 75.0f);
-  return MeshBuilder::Combine({{up.get(), flat, std::nullopt}, {down.get(), flat, std::nullopt}}, !twoSlots,
-                              twoSlots ? "BodyTop" : "TorsoSkin");
+  MeshPtr lathe = MeshBuilder::Lathe(p, 32, 75.0f);
+  MeshPtr torso = MeshBuilder::Combine({{lathe.get(), flat, std::nullopt}}, true, twoSlots ? "BodyTop" : "TorsoSkin");
+  if (!twoSlots) return torso;
+  const std::vector<uint32_t> all = torso->GetTriangles(0);
+  std::vector<uint32_t> upper, lower;
+  for (size_t i = 0; i + 2 < all.size(); i += 3) {
+    const auto& v = torso->vertices();
+    float y = (v[all[i]].y + v[all[i + 1]].y + v[all[i + 2]].y) / 3;
+    auto& into = y > kHipLine ? upper : lower;
+    into.insert(into.end(), {all[i], all[i + 1], all[i + 2]});
+  }
+  torso->SetSubMeshCount(2);
+  torso->SetTriangles(std::move(upper), 0);
+  torso->SetTriangles(std::move(lower), 1);
+  return torso;
 }
+
+// A printed garment's picture repeats round each clothing part as often as keeps its spots round,
+// and runs once along it, bottom to top, so that a print's top band (a collar) comes at the part's
+// top. The torso's upper slot is one picture from the hip line to the neck, the hips' slot the top
+// of the one below: a collar sits at the neck and a waistband at the hip line.
+void TilePrint(engine::Mesh& mesh, float bottom, float top) {
+  const engine::Bounds b = mesh.bounds();
+  const float around = 3.14159f * (b.size().x + b.size().z) / 2;
+  const float u = std::max(1.0f, std::round(around / (top - bottom)));
+  std::vector<Vector2> uv = mesh.uv();
+  const auto& v = mesh.vertices();
+  for (size_t i = 0; i < uv.size(); ++i) uv[i] = {uv[i].x * u, 1 + (v[i].y - top) / (top - bottom)};
+  mesh.SetUVs(std::move(uv));
+}
+void TilePrint(engine::Mesh& mesh) { TilePrint(mesh, mesh.bounds().min().y, mesh.bounds().max().y); }
 
 std::shared_ptr<engine::Sprite> Painted(engine::ShapePainter& p, const std::string& name) {
   return engine::Sprite::FromTexture(p.ToTexture(name), name);
@@ -116,15 +155,17 @@ class FigureArt {
     for (int cloth = 0; cloth < 2; ++cloth) {
       const float w = cloth ? kClothGap : 0.0f;
       const std::string suffix = cloth ? "Cloth" : "Skin";
-      upperArm[cloth] = Turned(Widened(kUpperArm, w), 18, one, "UpperArm" + suffix);
-      lowerArm[cloth] = Turned(Widened(kLowerArm, w), 18, one, "LowerArm" + suffix);
-      upperLeg[cloth] = Turned(Widened(kUpperLeg, w), 20, one, "UpperLeg" + suffix);
-      lowerLeg[cloth] = Turned(Widened(kLowerLeg, w), 20, one, "LowerLeg" + suffix);
+      upperArm[cloth] = Turned(Rounded(Widened(kUpperArm, w), 1.0f), 18, one, "UpperArm" + suffix);
+      lowerArm[cloth] = Turned(Rounded(Widened(kLowerArm, w)), 18, one, "LowerArm" + suffix);
+      upperLeg[cloth] = Turned(Rounded(Widened(kUpperLeg, w), 0.7f), 20, one, "UpperLeg" + suffix);
+      lowerLeg[cloth] = Turned(Rounded(Widened(kLowerLeg, w)), 20, one, "LowerLeg" + suffix);
     }
-    hand = Turned(kHand, 16, flatHand, "Hand");
-    foot = MeshBuilder::RoundedBox({0.078f, 0.058f, 0.215f}, 0.028f, 4);
+    TilePrint(*bodyTop, kHipLine, bodyTop->bounds().max().y);
+    for (const MeshPtr& m : {upperArm[1], lowerArm[1], upperLeg[1], lowerLeg[1]}) TilePrint(*m);
+    hand = Turned(Rounded(kHand, 0.9f), 16, flatHand, "Hand");
+    foot = MeshBuilder::RoundedBox({0.072f, 0.054f, 0.19f}, 0.026f, 4);
     foot->name = "Foot";
-    neck = MeshBuilder::Frustum(0.047f, 0.041f, 0.13f, 20);
+    neck = MeshBuilder::Frustum(0.055f, 0.046f, 0.13f, 20);
     neck->name = "Neck";
     // The face is a see-through layer just over the skull, so the skin tone shows round its features.
     face = MeshBuilder::Sphere(0.1012f, 36, 24);
@@ -236,7 +277,7 @@ void AddPlayerParts(engine::Runtime& rt, FigureArt& art, FigureParts& p) {
   p.mainCircle = main;
 
   // The verdict that floats over the head: a badge, an icon and the word.
-  engine::SceneObject* rateRot = Child(rt, "rateRot", &root, {0, 2.05f, 0});
+  engine::SceneObject* rateRot = Child(rt, "rateRot", &root, {0, 2.2f, 0});
   p.rateRot = rateRot;
   ui::RectTransform* label = WorldCanvas(rt, "RateCanvas", rateRot->transform(), {0, 0, 0}, {90, 30});
   auto* group = label->gameObject()->AddComponent<ui::CanvasGroup>();
@@ -254,7 +295,7 @@ void AddPlayerParts(engine::Runtime& rt, FigureArt& art, FigureParts& p) {
   word->color = Color::White();
   p.rateTxt = word;
 
-  engine::SceneObject* text = Child(rt, "textHolder", &root, {0, 1.86f, 0});
+  engine::SceneObject* text = Child(rt, "textHolder", &root, {0, 2.0f, 0});
   p.textHolder = text;
   p.titTxt = WorldText(rt, "titTxt", text->transform(), {0, 0, 0}, 0.11f, Color::White());
 
@@ -265,7 +306,7 @@ void AddPlayerParts(engine::Runtime& rt, FigureArt& art, FigureParts& p) {
 
 void AddOpponentParts(engine::Runtime& rt, FigureParts& p) {
   engine::Transform& root = p.root->transform();
-  engine::SceneObject* text = Child(rt, "textHolder", &root, {0, 1.86f, 0});
+  engine::SceneObject* text = Child(rt, "textHolder", &root, {0, 2.0f, 0});
   p.textHolder = text;
   p.nameTxt = WorldText(rt, "nameTxt", text->transform(), {0, 0.07f, 0}, 0.11f, Color::White());
   p.titTxt = WorldText(rt, "titTxt", text->transform(), {0, -0.05f, 0}, 0.085f, Color::White());
@@ -294,6 +335,7 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   anim->controller = art.controller;
   p.anim = anim;
   auto bone = [&](B b) { return figure->bone(b); };
+  bone(B::Head)->SetLocalScale(Vector3(kHeadScale));
   p.leftFoot = bone(B::FootL)->gameObject();
   p.rightFoot = bone(B::FootR)->gameObject();
 
@@ -329,8 +371,8 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   skinPart("HandSkin.L", B::HandL, art.hand);
   skinPart("UpperLegSkin.L", B::UpperLegL, art.upperLeg[0]);
   skinPart("LowerLegSkin.L", B::LowerLegL, art.lowerLeg[0]);
-  skinPart("FootSkin.R", B::FootR, art.foot, {0, -0.033f, 0.045f});
-  skinPart("FootSkin.L", B::FootL, art.foot, {0, -0.033f, 0.045f});
+  skinPart("FootSkin.R", B::FootR, art.foot, {0, -0.034f, 0.058f});
+  skinPart("FootSkin.L", B::FootL, art.foot, {0, -0.034f, 0.058f});
 
   // Clothing: bare at first (no shirt: the upper slot and the arms draw nothing; no skirt: skin).
   engine::MeshRenderer* top = Part(rt, "bodyTopMesh", bone(B::Spine), art.bodyTop, nullptr, torsoAt);

@@ -165,6 +165,8 @@ ParticleSystem* Emitter(engine::Runtime& rt, engine::SceneObject& root, const st
   ps->looping = true;
   ps->maxParticles = 120;
   ps->simulationSpace = engine::ParticleSimulationSpace::World;
+  // Worn in the lobby's screens too, which pause the game: an effect keeps moving meanwhile.
+  ps->useUnscaledTime = true;
   return ps;
 }
 
@@ -189,7 +191,7 @@ void Sparkles(engine::Runtime& rt, engine::SceneObject& root, EffectArt& art) {
   s->startSpeed = {0.02f, 0.12f};
   s->startSize = {0.06f, 0.13f};
   s->sizeOverLifetime = Twinkle();
-  s->colorOverLifetime = Fade({1, 1, 0.85f, 1}, {1, 0.82f, 0.35f, 1});
+  s->colorOverLifetime = Fade({1, 0.95f, 0.6f, 1}, {1, 0.72f, 0.2f, 1});
   ParticleSystem* g = Emitter(rt, root, "Glints", art.glow);
   g->shape = s->shape;
   g->rateOverTime = 6;
@@ -228,31 +230,41 @@ void Butterflies(engine::Runtime& rt, engine::SceneObject& root, EffectArt& art)
   b->colorOverLifetime = Fade({0.55f, 0.8f, 1, 1}, {0.85f, 0.6f, 1, 1});
 }
 
-// Wings of light on the back and gold motes rising round the figure.
+// Wings of light on the back: on each side an upper and a lower lobe of glows that flicker in place,
+// and gold motes rising round the figure.
 void GoldenAura(engine::Runtime& rt, engine::SceneObject& root, EffectArt& art) {
-  for (float side : {-1.0f, 1.0f}) {
-    ParticleSystem* w = Emitter(rt, root, side < 0 ? "WingL" : "WingR", art.glow, {side * 0.3f, 0.05f, -0.02f},
-                                {0, 0, -side * 28});
-    w->simulationSpace = engine::ParticleSimulationSpace::Local;
-    w->shape.type = engine::ParticleShapeType::Box;
-    w->shape.boxSize = {0.5f, 0.65f, 0.04f};
-    w->rateOverTime = 26;
-    w->startLifetime = {0.5f, 0.9f};
-    w->startSpeed = {0.02f, 0.08f};
-    w->startSize = {0.1f, 0.2f};
-    w->sizeOverLifetime = Twinkle();
-    w->colorOverLifetime = Fade({1, 0.93f, 0.6f, 0.85f}, {1, 0.75f, 0.25f, 0.6f});
-  }
+  struct Lobe {
+    Vector3 at;
+    float tilt;  // degrees from upright, outwards
+    Vector3 size;
+    float rate;
+  };
+  const Lobe lobes[] = {{{0.28f, 0.15f, -0.03f}, 55, {0.46f, 0.22f, 0.02f}, 120},
+                        {{0.2f, -0.12f, -0.03f}, -30, {0.3f, 0.16f, 0.02f}, 70}};
+  for (float side : {-1.0f, 1.0f})
+    for (const Lobe& lobe : lobes) {
+      ParticleSystem* w = Emitter(rt, root, side < 0 ? "WingL" : "WingR", art.glow,
+                                  {side * lobe.at.x, lobe.at.y, lobe.at.z}, {0, 0, side * lobe.tilt});
+      w->simulationSpace = engine::ParticleSimulationSpace::Local;
+      w->shape.type = engine::ParticleShapeType::Box;
+      w->shape.boxSize = lobe.size;
+      w->rateOverTime = lobe.rate;
+      w->startLifetime = {0.3f, 0.5f};
+      w->startSpeed = {0.0f, 0.02f};
+      w->startSize = {0.04f, 0.075f};
+      w->sizeOverLifetime = Twinkle();
+      w->colorOverLifetime = Fade({1, 0.72f, 0.12f, 1}, {1, 0.88f, 0.45f, 0.9f});
+    }
   ParticleSystem* m = Emitter(rt, root, "Motes", art.sparkle, {0, -1.1f, 0.16f});
   m->shape.type = engine::ParticleShapeType::Cone;
   m->shape.radius = 0.45f;
   m->shape.angle = 5;
-  m->rateOverTime = 10;
+  m->rateOverTime = 8;
   m->startLifetime = {1.2f, 1.8f};
   m->startSpeed = {0.5f, 0.9f};
   m->startSize = {0.05f, 0.09f};
   m->sizeOverLifetime = Twinkle();
-  m->colorOverLifetime = Fade({1, 0.95f, 0.7f, 1}, {1, 0.78f, 0.3f, 1});
+  m->colorOverLifetime = Fade({1, 0.85f, 0.35f, 1}, {1, 0.7f, 0.2f, 1});
 }
 
 // Soap bubbles drifting up from the waist.
@@ -279,7 +291,7 @@ void Snowflakes(engine::Runtime& rt, engine::SceneObject& root, EffectArt& art) 
   s->startSpeed = {0.35f, 0.6f};
   s->startSize = {0.06f, 0.12f};
   s->sizeOverLifetime = Steady();
-  s->colorOverLifetime = Fade({1, 1, 1, 1}, {0.8f, 0.9f, 1, 1});
+  s->colorOverLifetime = Fade({0.78f, 0.9f, 1, 1}, {0.62f, 0.8f, 1, 1});
 }
 
 // Petals drifting down from over the head.

@@ -4,8 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/Item.h"
 #include "catalogue/StyleData.h"
 #include "characters/CharacterFigure.h"
+#include "characters/EffectTemplates.h"
+#include "characters/Enemy.h"
+#include "characters/EnemyManager.h"
+#include "engine/Animation.h"
+#include "engine/AnimationStandard.h"
 #include "characters/PlayerController.h"
 #include "engine/Navigation.h"
 #include "engine/Component.h"
@@ -32,16 +38,31 @@ struct View {
   std::string_view name;
   float yaw;        // degrees the figure is turned away from facing the camera
   int styleId = -1;  // the player in this outfit; -1: the bare body of a display figure
+  int effect = -1;   // and wearing this effect (index into EffectTemplateKeys)
+  std::string_view pose = {};  // a state the figure plays once dressed
 };
-// School Days (shirt, skirt, scarf, bow), Royal Gown (a dress), Star Gazer (a coat, tinted hair).
-constexpr std::array<View, 8> kViews{{{"figure", 0},
+// School Days (shirt, skirt, scarf, bow), Royal Gown (a dress), Track Day (trousers, the darkest skin).
+constexpr std::array<View, 19> kViews{{{"figure", 0},
                                       {"figure-q", -35},
                                       {"outfit1", 0, 2},
                                       {"outfit1-q", -35, 2},
                                       {"outfit2", 0, 13},
                                       {"outfit2-q", -35, 13},
-                                      {"outfit3", 0, 11},
-                                      {"outfit3-q", -35, 11}}};
+                                      {"outfit3", 0, 24},
+                                      {"outfit3-q", -35, 24},
+                                      {"effect1", 0, 2, 0},
+                                      {"effect2", 0, 2, 1},
+                                      {"effect3", 0, 2, 2},
+                                      {"effect4", 180, 2, 3},
+                                      {"effect5", 0, 2, 4},
+                                      {"effect6", 0, 2, 5},
+                                      {"effect7", 0, 2, 6},
+                                      {"dance", -20, 13, -1, "Dance"},
+                                      {"cheer", -20, 2, -1, "Cheer"},
+                                      {"walk", -70, 24, -1, "Walk"},
+                                      {"cast", 0}}};
+
+constexpr float kDressSeconds = 1.5f;
 
 const View* FindView(std::string_view name) {
   for (const View& v : kViews)
@@ -64,16 +85,70 @@ engine::SceneObject* Piece(engine::Runtime& rt, const char* name, engine::Transf
   return o;
 }
 
-// Keeps the screens' overlays off while the studio shows: they would cover the picture.
+// Keeps the screens' overlays off while the studio shows: they would cover the picture. Once the
+// figure is dressed it starts the view's pose on the body and its garments together.
 class StudioCover : public engine::Component {
+ public:
+  engine::Handle<PlayerController> figure;
+  std::string pose;
+
  protected:
+  void Update() override {
+    if (pose.empty() || !figure || (waited_ += runtime().time.unscaledDeltaTime) < kDressSeconds) return;
+    if (pose == "Walk") {
+      figure->RefreshAnim(engine::StandardAnimations::kMove);
+      if (figure->anim) figure->anim->SetFloat(engine::StandardAnimations::kSpeed, 1);
+      for (auto* garment : {&figure->itemDress, &figure->itemAdvancedShirt, &figure->itemAdvancedSkirt,
+                            &figure->itemAdvancedShoe, &figure->itemAdvancedScarf})
+        if (Item* item = garment->get()) item->speed = 1;
+    } else {
+      figure->RefreshAnim(pose);
+    }
+    pose.clear();
+  }
   void LateUpdate() override {
     for (engine::SceneObject* root : runtime().RootObjects())
       for (auto* canvas : root->GetComponentsInChildren<engine::ui::Canvas>(true))
         if (canvas->enabled() && canvas->renderMode == engine::ui::RenderMode::ScreenSpaceOverlay)
           canvas->SetEnabled(false);
+    // The first run's language screen holds the game still; the studio's figure moves.
+    runtime().time.timeScale = 1;
   }
+
+ private:
+  float waited_ = 0;
 };
+
+// The six contestants side by side: the player in the default outfit and the five opponents as the
+// level set-up dresses them, with their names and titles.
+void LineUp(engine::Runtime& rt, engine::Transform& studio, engine::Camera& camera) {
+  camera.transform().SetLocalPosition({0, 1.9f, -9.6f});
+  camera.transform().LookAt(kStudio + Vector3{0, 1.0f, 0.3f});
+  std::vector<Character*> six;
+  if (PlayerController* player = PlayerController::ins()) {
+    if (player->agent) player->agent->SetEnabled(false);
+    player->isPerforming = true;
+    if (CustomStyleManager* styles = CustomStyleManager::ins()) player->WearPlayerPreset(styles->GetStyleData(0));
+    six.push_back(player);
+  }
+  if (EnemyManager* enemies = EnemyManager::ins()) {
+    enemies->SetupEnemy();
+    for (const auto& e : enemies->enemyList)
+      if (Enemy* enemy = e.get()) {
+        enemy->isActive = false;
+        if (enemy->agent) enemy->agent->SetEnabled(false);
+        six.push_back(enemy);
+      }
+  }
+  // Two rows of three, the back row between the front one's gaps.
+  for (size_t i = 0; i < six.size(); ++i) {
+    engine::Transform& t = six[i]->transform();
+    const bool back = i >= 3;
+    const float x = (static_cast<float>(i % 3) - 1) * 0.95f + (back ? 0.24f : -0.24f);
+    t.SetPosition(studio.position() + Vector3{x, 0, back ? 1.1f : -0.3f});
+    t.SetRotation(engine::math::Euler(0, 180, 0));
+  }
+}
 
 }  // namespace
 
@@ -100,8 +175,10 @@ void ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, std::strin
   fillLight->color = {0.85f, 0.9f, 1, 1};
 
   engine::SceneObject* cam = rt.CreateObject("StudioCamera", &at);
-  cam->transform().SetLocalPosition({0, 1.05f, -3.3f});
+  cam->transform().SetLocalPosition({0, 1.05f, view->pose.empty() ? -3.3f : -4.4f});
   cam->transform().LookAt(kStudio + Vector3{0, 0.86f, 0});
+  // The main camera, so that names and labels turn to it as they do to the game's.
+  cam->tag = "MainCamera";
   auto* camera = cam->AddComponent<engine::Camera>();
   camera->fieldOfView = 34;
   camera->depth = 50;
@@ -119,6 +196,16 @@ void ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, std::strin
     player->transform().SetRotation(facing);
     if (player->model) player->model->transform().SetLocalRotation(engine::math::Identity());
     player->WearPlayerPreset(style);
+    if (!view->pose.empty()) {
+      auto* cover = owner.gameObject()->GetComponent<StudioCover>();
+      cover->figure = player;
+      cover->pose = std::string(view->pose);
+    }
+    if (view->effect >= 0) player->WearEffect(EffectTemplate(rt, EffectTemplateKeys()[view->effect]));
+    return;
+  }
+  if (view->name == "cast") {
+    LineUp(rt, at, *camera);
     return;
   }
   FigureParts parts = BuildFigureBody(rt, {.kind = FigureKind::Display, .name = "Model", .parent = &at});

@@ -20,8 +20,9 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 11> kNames{"message",  "question", "fade",     "curtain",  "loading", "internet",
-                                                  "novideo",  "settings", "language", "gameplay", "start"};
+constexpr std::array<std::string_view, 14> kNames{
+    "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",
+    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -70,6 +71,12 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasNoVideo);
     } else if (name == "settings") {
       ui.OpenCanvas(CanvasID::CanvasSetting);
+    } else if (name == "cabin" || name == "hairsalon" || name == "skinsalon") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(name == "cabin"       ? CanvasID::CanvasCabin
+                    : name == "hairsalon" ? CanvasID::CanvasHairSalon
+                                          : CanvasID::CanvasSkinSalon);
     } else if (name == "start") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);

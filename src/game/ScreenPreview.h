@@ -13,7 +13,7 @@ class Runtime;
 namespace game {
 
 // "message", "question", "fade", "curtain", "loading", "internet", "novideo", "settings", "language",
-// the figure views of FigurePreview.h and the world views of WorldPreview.h.
+// the level screens, and the figure views of FigurePreview.h and the world views of WorldPreview.h.
 bool IsPreviewName(std::string_view name);
 // Call once the first scene is loaded.
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds);

@@ -35,6 +35,7 @@ class LevelCalls {
   std::function<void()> tutorialHidePointers; // the tutorial hides its pointing hands
   std::function<void()> tutorialHideHand;     // the start screen's pointing hand
   std::function<void()> tutorialStartStep1;   // the tutorial's first step, as a level starts
+  std::function<void()> tutorialCloseStepBefore;  // a salon closes the tutorial and its pointers
 
   float Countdown() const { return countdown ? countdown() : 0.f; }
   bool RateSkipClickable() const { return rateSkipClickable && rateSkipClickable(); }
@@ -54,4 +55,5 @@ class LevelCalls {
   void TutorialHidePointers() const { if (tutorialHidePointers) tutorialHidePointers(); }
   void TutorialHideHand() const { if (tutorialHideHand) tutorialHideHand(); }
   void TutorialStartStep1() const { if (tutorialStartStep1) tutorialStartStep1(); }
+  void TutorialCloseStepBefore() const { if (tutorialCloseStepBefore) tutorialCloseStepBefore(); }
 };

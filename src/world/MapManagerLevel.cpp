@@ -118,11 +118,13 @@ engine::Task MapManager::ie_FillLine(ShelfList& line, std::vector<ItemData<C>*> 
     record->LoadAsset();
     Remember(record->afDeco, record->afItem);
   }
+  // The loads run together, so one deadline from their start bounds every wait of the line: a line
+  // whose templates all fail gives up after 5 s, not 5 s per shelf.
+  const double deadline = time().unscaledTime + kTemplateWaitSeconds;
   for (size_t i = 0; i < records.size() && i < line.size(); ++i) {
     ItemData<C>* record = records[i];
-    const double since = time().unscaledTime;
     bool arrived = record->GetItem() && record->GetDeco();
-    while (!arrived && time().unscaledTime - since < kTemplateWaitSeconds) {
+    while (!arrived && time().unscaledTime < deadline) {
       co_await engine::NextFrame{};
       arrived = record->GetItem() && record->GetDeco();
     }

@@ -3,6 +3,7 @@
 #include "catalogue/Item.h"
 #include "catalogue/ItemTemplates.h"
 #include "catalogue/TemplateDesigns.h"
+#include "core/ItemTypes.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Material.h"
@@ -59,6 +60,22 @@ TEST(FaceLayer, AnEmotionsDisplayHeadHasSkinUnderItsFace) {
   }
   EXPECT_EQ(opaqueHeads, 1);
   EXPECT_EQ(faces, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Prints are small tiles that clothing repeats over the body: the texture must wrap, not clamp.
+TEST(PrintLayer, PrintedGarmentsCarryARepeatingTexture) {
+  Runtime rt(1);
+  SceneObject* t = BuildItemTemplate(rt, DesignTemplate(ItemType::Shirt, static_cast<int>(ShirtType::Shirt1),
+                                                        TemplateKind::Item));
+  ASSERT_NE(t, nullptr);
+  Item* item = t->GetComponent<Item>();
+  ASSERT_EQ(item->wearType, WearType::MaterialType);
+  ASSERT_TRUE(item->mate && item->mate->mainTexture());
+  EXPECT_TRUE(item->mate->mainTexture()->wrapRepeat);
 }
 
 }  // namespace

@@ -325,3 +325,34 @@ TEST_F(FigureCharacters, ChangingThePlayersColourPaintsTheWholeSkinLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printed garment's pattern keeps its spots round on every part, where one picture stretched round
+// the whole torso makes them wide; and it runs once along each part, so a print's collar band comes
+// only at the part's top: at the neck for the shirt's slot, never across the chest.
+TEST_F(FigureBody, PrintsRepeatAtOneSizeOverEveryClothingPart) {
+  FigureParts p = Build(FigureKind::Display);
+  for (MeshRenderer* r : {p.bodyTopMesh.get(), p.rightArmUpMesh.get(), p.leftArmDownMesh.get(),
+                          p.rightLegUpMesh.get(), p.leftLegDownMesh.get()}) {
+    const Mesh& m = *r->mesh;
+    float uMax = 0, vMax = 0;
+    for (const Vector2& uv : m.uv()) {
+      uMax = std::max(uMax, uv.x);
+      vMax = std::max(vMax, uv.y);
+    }
+    const Vector3 size = m.bounds().size();
+    const float around = 3.14159f * (size.x + size.z) / 2 / uMax, along = size.y / vMax;
+    EXPECT_NEAR(along, around, 0.2f) << m.name << ": spots stay round";
+    float vTop = -1e9f;
+    for (int i = 0; i < m.vertexCount(); ++i)
+      if (m.vertices()[i].y >= m.bounds().max().y - 1e-5f) vTop = std::max(vTop, m.uv()[i].y);
+    EXPECT_NEAR(vTop, 1, 1e-4f) << m.name << ": the picture's top at the part's top";
+    EXPECT_LE(vMax, 1 + 1e-4f) << m.name << ": no second top band further down";
+  }
+  // The shirt's slot is one picture from the hip line up: its bottom edge is the picture's bottom.
+  const Mesh& top = *p.bodyTopMesh->mesh;
+  for (uint32_t i : top.GetTriangles(0)) EXPECT_GE(top.uv()[i].y, -1e-4f);
+}
+
+}  // namespace

@@ -38,7 +38,9 @@ TEST_F(Effects, EveryEffectStyleOfTheTableGetsATemplateThatEmits) {
     EXPECT_TRUE(t->IsTemplate()) << style.name;
     ASSERT_NE(t->GetComponent<PlayerEffect>(), nullptr) << style.name;
 
-    // Worn: a copy under an active holder shows particles within a second.
+    // Worn: a copy under an active holder shows particles within a second, also while a screen
+    // holds the game still.
+    rt.time.timeScale = 0;
     SceneObject* holder = rt.CreateObject("holder");
     SceneObject* worn = rt.Instantiate(*t, &holder->transform());
     auto systems = worn->GetComponentsInChildren<ParticleSystem>();

@@ -13,6 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/ui/UiCommon.h"
+#include "world/MoveJoystick.h"
 
 using namespace engine;
 using testing::ElementsAre;
@@ -305,4 +306,32 @@ TEST_F(SdlWindowKeys, AClickInTheWindowPressesTheUiButtonUnderIt) {
     rt.Frame(1.0f / 60);
   }
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SdlWindowKeys, ArrowsAndWasdSteerTheMoveJoystickUntilLetGoOrTheWindowLosesFocus) {
+  OPEN_WINDOW_OR_SKIP();
+  AttachBackend(rt, *backend, ui::EventSystem::Sink(rt));
+  FloatingMoveJoy* joystick = BuildMoveJoystick(rt);
+  rt.Frame(1.0f / 60);
+  SDL_Delay(50);
+  rt.Frame(1.0f / 60);  // whatever the window system sent is behind us
+  struct Step {
+    const char* name;
+    std::vector<SDL_Event> events;
+    Vector2 input;
+  };
+  const Step steps[] = {
+      {"right arrow", {Key(SDLK_RIGHT)}, {1, 0}},
+      {"held, the key repeats", {Key(SDLK_RIGHT, true)}, {1, 0}},
+      {"right let go", {KeyUp(SDLK_RIGHT)}, {0, 0}},
+      {"W by its place", {Key(SDLK_z, false, SDL_SCANCODE_W)}, {0, 1}},
+      {"and A", {Key(SDLK_q, false, SDL_SCANCODE_A)}, {-0.70711f, 0.70711f}},
+      {"the window loses focus", {Window(SDL_WINDOWEVENT_FOCUS_LOST)}, {0, 0}},
+  };
+  for (const Step& s : steps) {
+    for (SDL_Event e : s.events) SDL_PushEvent(&e);
+    rt.Frame(1.0f / 60);
+    EXPECT_NEAR(joystick->input.x, s.input.x, 1e-3f) << s.name;
+    EXPECT_NEAR(joystick->input.y, s.input.y, 1e-3f) << s.name;
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "catalogue/ScriptableData.h"
@@ -12,6 +13,7 @@
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
 #include "world/PerformStage.h"
+#include "world/Salons.h"
 #include "world/StoreFixture.h"
 #include "world/Wall.h"
 
@@ -107,22 +109,25 @@ TEST_F(MapFixture, ATemplateThatNeverArrivesIsGivenUpAfterFiveRealSecondsAndTheL
   engine::TestLogSink log;
   Line(map->skirtShelfList, 2);
   Line(map->shoeShelkList, 1, 4);
-  ItemData<ItemType::Skirt>& lost = Offer<ItemType::Skirt>(1, Currency::FREE);
-  lost.afDeco.key = "templates/skirts/NoSuchSkirt_deco";
+  Offer<ItemType::Skirt>(1, Currency::FREE).afDeco.key = "templates/skirts/NoSuchSkirt_deco";
+  Offer<ItemType::Skirt>(2).afItem.key = "templates/skirts/NoSuchSkirt_item";
   Offer<ItemType::Shoe>(2, Currency::FREE);
   rt.time.timeScale = 0;  // a paused game still gives up: the bound is on real time
 
   map->Setup();
   ASSERT_FALSE(FinishSetup(280));  // not before 5 s
-  ASSERT_TRUE(FinishSetup(60));
+  ASSERT_TRUE(FinishSetup(60));    // and not 5 s more for the second lost skirt
   EXPECT_GE(rt.time.unscaledTime, 5.0);
 
-  EXPECT_FALSE(map->skirtShelfList[0]->InPlay());
-  EXPECT_FALSE(map->skirtShelfList[0]->gameObject()->GetComponent<engine::BoxCollider>()->enabled());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(map->skirtShelfList[i]->InPlay()) << i;
+    EXPECT_FALSE(map->skirtShelfList[i]->gameObject()->GetComponent<engine::BoxCollider>()->enabled()) << i;
+  }
   EXPECT_TRUE(map->shoeShelkList[0]->InPlay());
   EXPECT_EQ(map->shoeShelkList[0]->itemPrefab->shoeType, TypeAt<ItemType::Shoe>(2));
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "did not arrive within 5 s"), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "did not arrive within 5 s"), 2);
   EXPECT_TRUE(log.Contains(std::string("SkirtData ") + std::string(ToString(TypeAt<ItemType::Skirt>(1)))));
+  EXPECT_TRUE(log.Contains(std::string("SkirtData ") + std::string(ToString(TypeAt<ItemType::Skirt>(2)))));
 }
 
 TEST_F(MapFixture, ANewSetupStopsTheOneStillRunning) {
@@ -335,10 +340,14 @@ TEST_F(MapFixture, ShelvesAreCulledAThirdPerFrameAndOnlyWhileTheCountdownIsAbove
     const int group = rt.time.frameCount % 3;
     groupsSeen.insert(group);
     for (int i = 0; i < 14; ++i)
-      if (groupOf[i] == group) EXPECT_TRUE(hidden(i)) << "line " << i << " frame " << frame;
+      if (groupOf[i] == group) {
+        EXPECT_TRUE(hidden(i)) << "line " << i << " frame " << frame;
+      }
     if (frame == 0)
       for (int i = 0; i < 14; ++i)
-        if (groupOf[i] != group) EXPECT_FALSE(hidden(i)) << "line " << i << " tested too early";
+        if (groupOf[i] != group) {
+          EXPECT_FALSE(hidden(i)) << "line " << i << " tested too early";
+        }
   }
   EXPECT_EQ(groupsSeen.size(), 3u);
 
@@ -440,7 +449,7 @@ TEST_F(MapFixture, TheStageSwitchClosesTheShoppingScreensOpensTheRatingAndHidesT
 
 // The packaged catalogues against the rules: with a store of the counted shelves, every line is full
 // on every theme, for a new player and for a returning one.
-TEST(PackagedStore, EveryLineIsFullForEveryTheme) {
+TEST(PackagedCatalogues, FillEveryShelfLineForEveryTheme) {
   engine::Runtime rt{3};
   Vemko::Utilities::ServiceRuntime::Scope scope{rt};
   rt.content().SetWaitForWorkers(true);
@@ -482,8 +491,9 @@ TEST(PackagedStore, EveryLineIsFullForEveryTheme) {
         EXPECT_EQ(inPlay, count) << "line " << line;
         ++line;
       }
-      if (playTime == 0 && map->hairShelfList[0]->InPlay())
+      if (playTime == 0 && map->hairShelfList[0]->InPlay()) {
         EXPECT_EQ(map->hairShelfList[0]->itemPrefab->hairType, HairType::Hair15);
+      }
     }
   }
 }
@@ -529,4 +539,101 @@ TEST_F(MapFixture, CullingLooksFromTheRigsCameraBeforeAnyOther) {
   rt.Extension<engine::PhysicsWorld>().SyncTransforms();
   shelf.Culling();
   EXPECT_FALSE(shelf.itemHold->activeSelf());
+}
+
+TEST_F(MapFixture, ALineWithTooFewShelvesFillsWhatItHasAndSaysSo) {
+  engine::TestLogSink log;
+  Line(map->bagShelfList, 2);
+  for (int i = 1; i <= 4; ++i) Offer<ItemType::Bag>(i, i == 1 ? Currency::FREE : Currency::COIN);
+  map->Setup();
+  ASSERT_TRUE(FinishSetup());
+  EXPECT_TRUE(map->bagShelfList[0]->InPlay());
+  EXPECT_TRUE(map->bagShelfList[1]->InPlay());
+  EXPECT_EQ(map->bagShelfList[0]->itemPrefab->bagType, TypeAt<ItemType::Bag>(1));  // unshuffled: the free one first
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning, "has 2 shelves for 4 records"), 1);
+}
+
+TEST_F(MapFixture, SetupTurnsEverySkinSalonDoorBack) {
+  std::vector<SkinSalon*> salons;
+  for (int i = 0; i < 2; ++i) {
+    auto* salon = rt.CreateObject("SkinSalon")->AddComponent<SkinSalon>();
+    salon->glass = rt.CreateObject("Glass", &salon->transform());
+    salon->glass->transform().SetLocalEulerAngles({0, 180, 0});  // left open by the last level
+    map->skinSsalonList.push_back(salon);
+    salons.push_back(salon);
+  }
+  map->Setup();
+  FinishSetup();
+  Seconds(2);
+  for (SkinSalon* s : salons) EXPECT_NEAR(std::fabs(s->glass->transform().localEulerAngles().y), 0, 0.5f);
+}
+
+// Every line against its rule: a catalogue with three more eligible records than the line's count
+// (the free one third), shelves for two more than the count. Each line fills exactly its count from its
+// own category and group; the unshuffled lines show the free record on their first shelf.
+TEST_F(MapFixture, EachOfTheFourteenLinesTakesItsCountFromItsCategoryAndGroup) {
+  struct LineCase {
+    const char* name;
+    MapManager::ShelfList MapManager::*line;
+    ItemType category;
+    int count;
+    int group;
+    bool shuffled;
+  };
+  const LineCase cases[] = {
+      {"skirt", &MapManager::skirtShelfList, ItemType::Skirt, 12, 0, true},
+      {"shoe", &MapManager::shoeShelkList, ItemType::Shoe, 8, 0, true},
+      {"shirt", &MapManager::shirtShelfList, ItemType::Shirt, 12, 0, true},
+      {"headphone", &MapManager::headphoneShelfList, ItemType::Hat, 5, 1, false},
+      {"mu", &MapManager::muShelfList, ItemType::Hat, 9, 2, false},
+      {"no", &MapManager::noShelfList, ItemType::Hat, 5, 3, false},
+      {"hair", &MapManager::hairShelfList, ItemType::Hair, 11, 0, false},
+      {"emotion", &MapManager::emotionShelfList, ItemType::Emotion, 10, 0, false},
+      {"dress", &MapManager::dressShelfList, ItemType::FullDress, 13, 0, true},
+      {"bag", &MapManager::bagShelfList, ItemType::Bag, 8, 0, false},
+      {"wing", &MapManager::wingShelfList, ItemType::Wing, 6, 0, true},
+      {"glass", &MapManager::glassShelfList, ItemType::Glass, 7, 0, true},
+      {"necklace", &MapManager::necklaceShelfList, ItemType::Neck, 5, 1, false},
+      {"scarf", &MapManager::scarfShelfList, ItemType::Neck, 10, 2, true},
+  };
+  data->playerData.playTime = 4;
+  std::map<std::pair<ItemType, int>, int> nextType;  // per category, the next type value to use
+  std::map<const LineCase*, int> freeType;
+  std::map<std::pair<ItemType, int>, int> groupOfType;
+  for (const LineCase& c : cases) {
+    Line(map->*c.line, c.count + 2, static_cast<float>(&c - cases) * 3);
+    int& next = nextType[{c.category, 0}];
+    for (int i = 0; i < c.count + 3; ++i) {
+      const int type = ++next;
+      const Currency currency = i == 2 ? Currency::FREE : Currency::COIN;
+      if (i == 2) freeType[&c] = type;
+      groupOfType[{c.category, type}] = c.group;
+      VisitTypeEnum(c.category, 0, [&]<class E>(std::type_identity<E>) {
+        AddRecord<CategoryOf<E>>(static_cast<E>(type), 1000 * static_cast<int>(c.category) + type, currency, 40, 3,
+                                 c.group);
+        return 0;
+      });
+    }
+  }
+  map->Setup();
+  ASSERT_TRUE(FinishSetup(400));
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MapManager::ShelfList& shelves = map->*c.line;
+    std::set<int> shown;
+    for (size_t i = 0; i < shelves.size(); ++i) {
+      const Shelf& s = *shelves[i];
+      EXPECT_EQ(s.InPlay(), static_cast<int>(i) < c.count) << "shelf " << i;
+      if (!s.InPlay()) continue;
+      ASSERT_EQ(s.itemPrefab->itemType, c.category);
+      const int type = s.itemPrefab->TypeValue();
+      EXPECT_EQ(groupOfType[std::make_pair(c.category, type)], c.group) << "type " << type;
+      shown.insert(type);
+    }
+    EXPECT_EQ(static_cast<int>(shown.size()), c.count);
+    EXPECT_TRUE(shown.count(freeType[&c]));
+    if (!c.shuffled) {
+      EXPECT_EQ(shelves[0]->itemPrefab->TypeValue(), freeType[&c]);
+    }
+  }
 }

@@ -19,6 +19,8 @@ struct Texture {
   std::vector<uint8_t> rgba;  // width * height * 4 bytes when made in code; empty when `contentKey` is set
   std::string contentKey;     // an image file in packaged content
   bool filterPoint = false;
+  // Repeats past the edges (UVs outside 0..1 tile it, as a print over a garment); else clamped.
+  bool wrapRepeat = false;
   // A camera draws into it (a RenderTexture, see Camera.h); it has no pixels here.
   bool renderTarget = false;
   // Bumped whenever the pixels change, so the back end knows to upload them again.

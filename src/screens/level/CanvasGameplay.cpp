@@ -16,6 +16,7 @@
 #include "save/DataManager.h"
 #include "screens/framework/ScreenCalls.h"
 #include "screens/framework/UIManager.h"
+#include "screens/level/LevelScreenParts.h"
 #include "services/GAManager.h"
 #include "services/GameSettings.h"
 #include "world/CameraController.h"
@@ -70,17 +71,7 @@ void CanvasGameplay::Setup() {
   startTime = timePlayed = static_cast<float>(settings ? settings->gameplay_countdown : 150);
   ShowGold(data ? data->playerData.coin : 0);
   MapManager* map = MapManager::ins();
-  if (themeTxt) {
-    const std::string key = "key_theme_" + std::string(map ? ToString(map->currentTheme.theme) : "Modern");
-    if (auto* localized = themeTxt->gameObject()->GetComponent<engine::LocalizedText>())
-      localized->SetKey(key);
-    else
-      themeTxt->SetText(runtime().Extension<engine::Localization>().GetString(key));
-  }
-  if (iconTheme) {
-    iconTheme->sprite = map ? map->currentTheme.sprite : nullptr;
-    iconTheme->gameObject()->SetActive(iconTheme->sprite != nullptr);
-  }
+  screens::ShowLevelTheme(themeTxt.get(), iconTheme.get());
   SetActive(showcasePopup, false);
   if (isSetup) return;
 

@@ -13,7 +13,11 @@
 #include "save/DataManager.h"
 #include "screens/framework/Style.h"
 #include "screens/framework/UIManager.h"
+#include "engine/render/Material.h"
+#include "screens/level/CanvasCabin.h"
 #include "screens/level/CanvasGameplay.h"
+#include "screens/level/CanvasHairSalon.h"
+#include "screens/level/CanvasSkinSalon.h"
 
 namespace screens {
 namespace {
@@ -125,8 +129,174 @@ CanvasGameplay* BuildCanvasGameplay(engine::Runtime& rt, DataManager* data, Game
   return screen;
 }
 
+namespace {
+
+// The salons' colours: natural shades first, then the bold ones.
+constexpr const char* kHairColours[] = {"#2B1B17", "#5A3825", "#8E5B34", "#C68B59", "#E8CF9B",
+                                        "#D94F70", "#8E6FD8", "#3B7DD8", "#3FB68B", "#EDEDED"};
+
+// A salon's panel at the bottom of the screen (the close-up of the figure stays in view above it):
+// title, theme and frozen countdown, a prompt, and a close button on the corner.
+struct SalonPanel {
+  ui::RectTransform* panel;
+  ui::Text* title;
+  ui::Text* timer;
+  ui::Image* icon;
+  ui::Button* close;
+};
+
+SalonPanel BuildSalonPanel(ui::RectTransform& safe, const char* titleKey, const char* promptKey) {
+  ui::Image* panel = style::Panel(safe, "Panel", {.position = {0, 380}, .size = {980, 700}, .anchorMin = {0.5f, 0},
+                                                  .anchorMax = {0.5f, 0}});
+  ui::RectTransform& p = *panel->rectTransform();
+  Localized(style::Title(p, "Heading", "", {.position = {0, 270}, .size = {700, 96}}), titleKey);
+  ui::Image* row = style::Row(p, "Theme", {.position = {-110, 170}, .size = {560, 84}});
+  row->raycastTarget = false;
+  ui::Image* icon = ui::CreateImage("IconTheme", *row->rectTransform(), {.position = {-230, 0}, .size = {70, 70}},
+                                    engine::Color::White());
+  icon->preserveAspect = true;
+  icon->raycastTarget = false;
+  ui::Text* title = style::Body(*row->rectTransform(), "ThemeText", "", {.position = {30, 0}, .size = {440, 80}});
+  title->gameObject()->AddComponent<engine::LocalizedText>();
+  ui::Text* timer = Counter(p, "Timer", style::Icon::Clock, {.position = {330, 170}, .size = {220, 84}},
+                            style::Colors().primary);
+  ui::Text* prompt = Localized(style::Body(p, "Prompt", "", {.position = {0, 80}, .size = {880, 70}}), promptKey);
+  prompt->color = style::Colors().inkSoft;
+  ui::Button* close = style::IconButton(p, "btnClose", style::Icon::Close, style::TopRightCorner());
+  return {&p, title, timer, icon, close};
+}
+
+// A round colour swatch button.
+ui::Button* Swatch(ui::RectTransform& parent, const std::string& name, engine::Vector2 position, engine::Color colour) {
+  ui::Button* b = style::SecondaryButton(parent, name, "", {.position = position, .size = {150, 150}});
+  if (auto* image = b->gameObject()->GetComponent<ui::Image>()) {
+    image->sprite = style::SkinSprite(style::Skin::Knob);
+    image->type = ui::Image::Type::Simple;
+    image->color = colour;
+  }
+  return b;
+}
+
+engine::Vector2 SwatchPlace(int i, int perRow) {
+  const int row = i / perRow, col = i % perRow;
+  return {(static_cast<float>(col) - (static_cast<float>(perRow) - 1) / 2) * 176, -60 - static_cast<float>(row) * 176};
+}
+
+}  // namespace
+
+CanvasHairSalon* BuildCanvasHairSalon(engine::Runtime& rt) {
+  ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasHairSalon", ui::RenderMode::ScreenSpaceOverlay, kSalonOrder);
+  auto* screen = canvas->gameObject()->AddComponent<CanvasHairSalon>();
+  SalonPanel panel = BuildSalonPanel(*style::SafeArea(*ui::CanvasRect(*canvas)), "ui_hair_salon", "ui_hair_pick");
+  screen->titleTxt = panel.title;
+  screen->timerText = panel.timer;
+  screen->iconTheme = panel.icon;
+  int i = 0;
+  for (const char* hex : kHairColours) {
+    ui::Button* b = Swatch(*panel.panel, std::string("Hair") + hex, SwatchPlace(i++, 5),
+                           ui::ParseColor(hex).value_or(engine::Color::White()));
+    const std::string colour = hex;
+    b->onClick.AddListener(*screen, [colour](CanvasHairSalon& s) { s.OnClickHairColor(colour); });
+  }
+  panel.close->onClick.AddListener(*screen, [](CanvasHairSalon& s) { s.OnClickClose(); });
+  screen->backButton = panel.close;
+  canvas->gameObject()->SetActive(false);
+  return screen;
+}
+
+CanvasSkinSalon* BuildCanvasSkinSalon(engine::Runtime& rt, GameConfig* config) {
+  ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasSkinSalon", ui::RenderMode::ScreenSpaceOverlay, kSalonOrder);
+  auto* screen = canvas->gameObject()->AddComponent<CanvasSkinSalon>();
+  SalonPanel panel = BuildSalonPanel(*style::SafeArea(*ui::CanvasRect(*canvas)), "ui_skin_salon", "ui_skin_pick");
+  screen->titleTxt = panel.title;
+  screen->timerText = panel.timer;
+  screen->iconTheme = panel.icon;
+  const size_t tones = config ? config->listSkinMat.size() : 0;
+  for (size_t i = 0; i < tones; ++i) {
+    const auto& material = config->listSkinMat[i];
+    ui::Button* b = Swatch(*panel.panel, "Skin" + std::to_string(i), SwatchPlace(static_cast<int>(i), static_cast<int>(tones)),
+                           material ? material->GetColor("_Color") : engine::Color::White());
+    const int index = static_cast<int>(i);
+    b->onClick.AddListener(*screen, [index](CanvasSkinSalon& s) { s.OnClickSkinColor(index); });
+  }
+  panel.close->onClick.AddListener(*screen, [](CanvasSkinSalon& s) { s.OnClickClose(); });
+  screen->backButton = panel.close;
+  canvas->gameObject()->SetActive(false);
+  return screen;
+}
+
+CanvasCabin* BuildCanvasCabin(engine::Runtime& rt, DataManager* data) {
+  ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasCabin", ui::RenderMode::ScreenSpaceOverlay, kSalonOrder);
+  auto* screen = canvas->gameObject()->AddComponent<CanvasCabin>();
+  screen->data = data;
+  ui::RectTransform* safe = style::SafeArea(*ui::CanvasRect(*canvas));
+  screen->goldTxt = Counter(*safe, "Gold", style::Icon::Coin, {.position = {-340, -70}, .size = {300, 100},
+                                                                .anchorMin = {0.5f, 1}, .anchorMax = {0.5f, 1}},
+                            engine::Color::White());
+  ui::Button* settings = style::IconButton(*safe, "btnSetting", style::Icon::Settings,
+                                           {.position = {400, -70}, .size = {112, 112}, .anchorMin = {0.5f, 1},
+                                            .anchorMax = {0.5f, 1}});
+  settings->onClick.AddListener(*screen, [](CanvasCabin& s) { s.OnClickSetting(); });
+
+  ui::Image* panel = style::Panel(*safe, "Panel", {.position = {0, 540}, .size = {1000, 1040}, .anchorMin = {0.5f, 0},
+                                                   .anchorMax = {0.5f, 0}});
+  ui::RectTransform& p = *panel->rectTransform();
+  Localized(style::Title(p, "Heading", "", {.position = {0, 440}, .size = {700, 96}}), "ui_cabin");
+  ui::Image* row = style::Row(p, "Theme", {.position = {-120, 350}, .size = {580, 84}});
+  row->raycastTarget = false;
+  ui::Image* icon = ui::CreateImage("IconTheme", *row->rectTransform(), {.position = {-240, 0}, .size = {70, 70}},
+                                    engine::Color::White());
+  icon->preserveAspect = true;
+  icon->raycastTarget = false;
+  screen->iconTheme = icon;
+  ui::Text* title = style::Body(*row->rectTransform(), "ThemeText", "", {.position = {30, 0}, .size = {460, 80}});
+  title->gameObject()->AddComponent<engine::LocalizedText>();
+  screen->titleTxt = title;
+  screen->timerText = Counter(p, "Timer", style::Icon::Clock, {.position = {340, 350}, .size = {220, 84}},
+                              style::Colors().primary);
+
+  // The verdict board: two columns of categories, each row its name and one of three verdicts.
+  static constexpr const char* kNames[] = {"hat", "shirt", "dress", "skirt", "shoe", "hair",
+                                           "wing", "glass", "neck",  "bag",   "emotion"};
+  const style::Palette& colors = style::Colors();
+  for (size_t i = 0; i < CanvasCabin::kCategories.size(); ++i) {
+    const float x = i % 2 == 0 ? -240.f : 240.f;
+    const float y = 250.f - static_cast<float>(i / 2) * 96.f;
+    ui::Image* group = style::Row(p, std::string("group") + kNames[i], {.position = {x, y}, .size = {470, 84}});
+    group->raycastTarget = false;
+    ui::RectTransform& g = *group->rectTransform();
+    ui::Text* name =
+        Localized(style::Body(g, "Name", "", {.position = {-95, 0}, .size = {250, 80}}), std::string("ui_cat_") + kNames[i]);
+    name->alignment = ui::TextAnchor::MiddleLeft;
+    name->fontSize = 36;
+    auto verdict = [&](const char* suffix, const char* key, engine::Color color) {
+      ui::Text* t = Localized(style::Body(g, std::string(kNames[i]) + suffix, "", {.position = {118, 0}, .size = {200, 80}}), key);
+      t->fontSize = 36;
+      t->alignment = ui::TextAnchor::MiddleRight;
+      t->color = color;
+      t->gameObject()->SetActive(false);
+      return t->gameObject();
+    };
+    CanvasCabin::Verdicts& v = screen->board[i];
+    v.group = group->gameObject();
+    v.perfect = verdict("Perfect", "ui_verdict_perfect", colors.primary);
+    v.notBad = verdict("NotBad", "ui_verdict_good", colors.good);
+    v.empty = verdict("Empty", "ui_verdict_empty", colors.inkSoft);
+    group->gameObject()->SetActive(false);
+  }
+  ui::Button* exit = style::PrimaryButton(p, "btnExit", "", {.position = {0, -420}, .size = {480, 130}});
+  LocalizeLabel(*exit, "ui_continue");
+  exit->onClick.AddListener(*screen, [](CanvasCabin& s) { s.OnExitClick(); });
+  screen->backButton = exit;
+  canvas->gameObject()->SetActive(false);
+  return screen;
+}
+
 void BuildLevelScreens(engine::Runtime& rt, UIManager& manager, DataManager* data, GameConfig* config) {
   manager.Register(CanvasID::CanvasGameplay, BuildCanvasGameplay(rt, data, config));
+  manager.Register(CanvasID::CanvasHairSalon, BuildCanvasHairSalon(rt));
+  manager.Register(CanvasID::CanvasSkinSalon, BuildCanvasSkinSalon(rt, config));
+  manager.Register(CanvasID::CanvasCabin, BuildCanvasCabin(rt, data));
 }
 
 }  // namespace screens

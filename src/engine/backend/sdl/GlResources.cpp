@@ -42,7 +42,7 @@ void VertexLayout() {
   }
 }
 
-uint32_t NewTexture(int width, int height, const void* rgba, bool point) {
+uint32_t NewTexture(int width, int height, const void* rgba, bool point, bool repeat = false) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -51,8 +51,9 @@ uint32_t NewTexture(int width, int height, const void* rgba, bool point) {
   GLint filter = point ? GL_NEAREST : GL_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   return id;
 }
 
@@ -213,7 +214,7 @@ bool GlResources::UploadTexture(TextureEntry& e, const engine::Texture& t) {
   auto replace = [&](int w, int h, const uint8_t* rgba) {
     ++counts_.textureUploads;
     if (e.id) glDeleteTextures(1, &e.id);
-    e.id = NewTexture(w, h, rgba, t.filterPoint);
+    e.id = NewTexture(w, h, rgba, t.filterPoint, t.wrapRepeat);
     return true;
   };
   if (!t.rgba.empty()) {
