@@ -14,7 +14,9 @@
 // shape (box, cylinder, sphere, cone, disc, ring, quad) with color and shader (Standard, Unlit, Ring,
 // Sprite), sprite (circle, circlePink, ad, gold) with color, text {value, size, color}, collider
 // {size, center, trigger}, nav (walkable or obstacle: the node's unit box), role with settings, and
-// children. Which settings a role takes is in the role table of StoreLayout.cpp.
+// children. Which settings a role takes is in the role table of StoreLayout.cpp. A station's
+// CameraPos is its node's own position and rotation as written (holder stations are world values, so
+// they go in a group that stands at the origin unturned); points are read in world space.
 //
 // Parsing is strict, like every authored file: an unknown member, role, shape or setting, a wrong
 // type, a number outside the float range, nesting deeper than kMaxLayoutDepth or more than
