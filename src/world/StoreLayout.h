@@ -119,9 +119,18 @@ struct BuiltStore {
   int navSources = 0;
 };
 
+// The last store built in a runtime (runtime.Extension<StorePlaces>()), for builders that come later
+// and need its places: the end screen's podium places and curtains, the points.
+class StorePlaces {
+ public:
+  explicit StorePlaces(engine::Runtime&) {}
+  BuiltStore built;
+};
+
 // Builds the layout's objects under `parent` (or at the scene root), adds the world components the
 // roles name and wires them into `map` (shelf lines, zones, door, gates, points, skin salons) and
-// `camera` (its stations), either of which may be null. Builds no navigation mesh (see BuildStoreNavMesh).
+// `camera` (its stations), either of which may be null, and keeps what it made in StorePlaces. Builds no
+// navigation mesh (see BuildStoreNavMesh).
 BuiltStore InstantiateStoreLayout(engine::Runtime& runtime, const StoreLayout& layout, engine::Transform* parent,
                                   MapManager* map, CameraController* camera);
 
