@@ -83,6 +83,9 @@ class PlayerController : public Character {
   void OnRewardedAdNotAvailable(const std::string& placement);
   // Shows or hides both buy rings.
   void ShowRings(bool show);
+  // Moves the figure with its agent off, so the agent joins again from there; the model faces ahead,
+  // and with `uprightMover` the mover too.
+  void PlaceAt(const engine::Vector3& position, bool uprightMover);
 
   // Judging and the runway walk.
   void CalculateScore();
@@ -121,8 +124,6 @@ class PlayerController : public Character {
   // The salon entry both salons share; false when the countdown is too close to its end.
   bool EnterSalon(engine::Transform& mover, const engine::Transform& seat, const engine::Vector3& target,
                   CanvasID screen);
-  // Moves the figure with its agent off, so the agent joins again from there.
-  void PlaceAt(const engine::Vector3& position, bool uprightMover);
 
   static inline engine::Handle<PlayerController> instance_;
   int notAvailableListener_ = -1;

@@ -16,13 +16,14 @@
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
+#include "screens/lobby/CanvasStart.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 14> kNames{
+constexpr std::array<std::string_view, 15> kNames{
     "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",
-    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon"};
+    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon", "roulette"};
 
 class PreviewRunner : public engine::Component {
  public:
@@ -77,17 +78,18 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(name == "cabin"       ? CanvasID::CanvasCabin
                     : name == "hairsalon" ? CanvasID::CanvasHairSalon
                                           : CanvasID::CanvasSkinSalon);
-    } else if (name == "start") {
+    } else if (name == "start" || name == "roulette") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasStart);
+      if (auto* start = ui.Screen<CanvasStart>(CanvasID::CanvasStart); start && name == "roulette") start->OnClickStart();
     } else if (name == "gameplay") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasGameplay);
 
     } else if (IsFigurePreviewName(name)) {
-      ShowFigurePreview(runtime(), *this, name);
+      co_await ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);

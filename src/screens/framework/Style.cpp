@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Localization.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/render/ShapePainter.h"
@@ -516,6 +517,16 @@ void SetInteractable(Button& button, bool interactable) {
   if (engine::Transform* label = button.gameObject()->transform().Find("Label"))
     if (auto* text = label->gameObject()->GetComponent<Text>())
       text->color = interactable ? kPalette.inkOnColor : Color{1, 1, 1, 0.75f};
+}
+
+engine::ui::Text* Localized(engine::ui::Text* text, const std::string& key) {
+  text->gameObject()->AddComponent<engine::LocalizedText>(key);
+  return text;
+}
+
+void LocalizeLabel(engine::ui::Button& button, const std::string& key) {
+  if (engine::Transform* label = button.gameObject()->transform().Find("Label"))
+    if (auto* text = label->gameObject()->GetComponent<engine::ui::Text>()) Localized(text, key);
 }
 
 }  // namespace style

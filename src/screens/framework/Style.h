@@ -161,6 +161,10 @@ engine::ui::Image* IconImage(engine::ui::RectTransform& parent, const std::strin
 
 // Where a close button goes on a panel: its top-right corner, overlapping the edge a little.
 Place TopRightCorner(float size = kIconButtonSize);
+// Gives `text` the localised text of `key` (kept in step with the language); returns `text`.
+engine::ui::Text* Localized(engine::ui::Text* text, const std::string& key);
+// The same for a styled button's label.
+void LocalizeLabel(engine::ui::Button& button, const std::string& key);
 // Greys a styled button's label and face together (the face follows through its sprite swap).
 void SetInteractable(engine::ui::Button& button, bool interactable);
 

@@ -23,16 +23,8 @@ namespace screens {
 namespace {
 
 namespace ui = engine::ui;
-
-ui::Text* Localized(ui::Text* text, const std::string& key) {
-  text->gameObject()->AddComponent<engine::LocalizedText>(key);
-  return text;
-}
-
-void LocalizeLabel(ui::Button& button, const std::string& key) {
-  if (engine::Transform* label = button.gameObject()->transform().Find("Label"))
-    if (auto* text = label->gameObject()->GetComponent<ui::Text>()) Localized(text, key);
-}
+using style::Localized;
+using style::LocalizeLabel;
 
 // A white rounded band with an icon at its left and a number beside it.
 ui::Text* Counter(ui::RectTransform& parent, const std::string& name, style::Icon icon, const ui::Place& place,

@@ -12,7 +12,6 @@
 #include "core/GameHelper.h"
 #include "core/Timer.h"
 #include "engine/Localization.h"
-#include "engine/Navigation.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Graphic.h"
@@ -249,14 +248,8 @@ void CanvasStart::OnClickStart() {
   StartTask(ie_SwitchTheme(false));
   if (MapManager* map = MapManager::ins()) startCou = map->Setup();
   runtime().Extension<LevelCalls>().TutorialHideHand();
-  if (PlayerController* player = PlayerController::ins(); player && player->trans) {
-    MapManager* map = MapManager::ins();
-    if (player->agent) player->agent->SetEnabled(false);
-    if (map && map->initPos) player->trans->transform().SetPosition(map->initPos->transform().position());
-    player->trans->transform().SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
-    if (player->model) player->model->transform().SetRotation(engine::Quaternion(1, 0, 0, 0));
-    if (player->agent) player->agent->SetEnabled(true);
-  }
+  if (PlayerController* player = PlayerController::ins())
+    if (MapManager* map = MapManager::ins(); map && map->initPos) player->PlaceAt(map->initPos->transform().position(), true);
   if (CameraController* cam = CameraController::ins()) {
     if (cam->moveJoystick) cam->moveJoystick->input = {0, 0};
     cam->SetCamMainPos();

@@ -22,18 +22,10 @@ namespace screens {
 namespace {
 
 namespace ui = engine::ui;
+using style::Localized;
+using style::LocalizeLabel;
 
 constexpr ui::Place kFullScreen{.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}};
-
-ui::Text* Localized(ui::Text* text, const std::string& key) {
-  text->gameObject()->AddComponent<engine::LocalizedText>(key);
-  return text;
-}
-
-void LocalizeLabel(ui::Button& button, const std::string& key) {
-  if (engine::Transform* label = button.gameObject()->transform().Find("Label"))
-    if (auto* text = label->gameObject()->GetComponent<ui::Text>()) Localized(text, key);
-}
 
 struct Notice {
   engine::SceneObject* root;

@@ -20,16 +20,8 @@ namespace screens {
 namespace {
 
 namespace ui = engine::ui;
-
-ui::Text* Localized(ui::Text* text, const std::string& key) {
-  text->gameObject()->AddComponent<engine::LocalizedText>(key);
-  return text;
-}
-
-void LocalizeLabel(ui::Button& button, const std::string& key) {
-  if (engine::Transform* label = button.gameObject()->transform().Find("Label"))
-    if (auto* text = label->gameObject()->GetComponent<ui::Text>()) Localized(text, key);
-}
+using style::Localized;
+using style::LocalizeLabel;
 
 ui::Place At(engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
   return {.position = position, .size = size, .anchorMin = anchor, .anchorMax = anchor};
