@@ -32,6 +32,7 @@
 #include "screens/lobby/SettingsScreens.h"
 #include "screens/lobby/StartScreen.h"
 #include "screens/level/CanvasGameplay.h"
+#include "screens/level/BoardScreens.h"
 #include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/LevelCalls.h"
@@ -126,6 +127,7 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
 // The level's screens, and the calls the store and the figures make into them.
 void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
   screens::BuildLevelScreens(rt, ui, &data, &config);
+  screens::BuildBoardScreens(rt, ui, &data);
   screens::BuildCanvasStart(rt, ui, &data);
   engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
   auto& calls = rt.Extension<LevelCalls>();
