@@ -53,7 +53,7 @@ std::string Usage() {
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
          "                      novideo, settings, language, gameplay, start, cabin, hairsalon,\n"
-         "                      skinsalon), the world view P (store, store-top, salon-hair,\n"
+         "                      skinsalon, leaderboard, achievement), the world view P (store, store-top, salon-hair,\n"
          "                      salon-skin, ceremony, stage-beach, stage-city, stage-classroom,\n"
          "                      stage-dreamworld, stage-noel) or a figure view (figure, outfit1..3,\n"
          "                      effect1..7, dance, cheer, walk, cast; -q: three quarters)\n"
@@ -137,7 +137,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
         r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-                  "language, gameplay, start, cabin, hairsalon, skinsalon, a world view or a figure view "
+                  "language, gameplay, start, cabin, hairsalon, skinsalon, leaderboard, achievement, a world view or a figure view "
                   "(see --help), not " +
                   engine::TextExcerpt(v);
         return r;

@@ -66,20 +66,20 @@ CanvasLeaderBoard* BuildCanvasLeaderBoard(engine::Runtime& rt, DataManager* data
   style::Dim(*ui::CanvasRect(*canvas));
   ui::RectTransform* safe = style::SafeArea(*ui::CanvasRect(*canvas));
 
-  ui::Image* panel = style::Panel(*safe, "Panel", {.position = {0, 40}, .size = {980, 1240}});
+  ui::Image* panel = style::Panel(*safe, "Panel", {.position = {0, 30}, .size = {980, 1340}});
   ui::RectTransform& p = *panel->rectTransform();
-  Localized(style::Title(p, "Title", "", {.position = {0, 530}, .size = {800, 110}}), "ui_results");
+  Localized(style::Title(p, "Title", "", {.position = {0, 580}, .size = {800, 110}}), "ui_results");
   // Column heads: pictures, so no language needs room for words there.
-  style::IconImage(p, "HeadStar", style::Icon::Star, {.position = {130, 420}, .size = {60, 60}},
+  style::IconImage(p, "HeadStar", style::Icon::Star, {.position = {130, 470}, .size = {60, 60}},
                    engine::Color::White())
       ->raycastTarget = false;
-  style::IconImage(p, "HeadCoin", style::Icon::Coin, {.position = {330, 420}, .size = {60, 60}},
+  style::IconImage(p, "HeadCoin", style::Icon::Coin, {.position = {330, 470}, .size = {60, 60}},
                    engine::Color::White())
       ->raycastTarget = false;
 
   const style::Palette& colors = style::Colors();
   for (int i = 0; i < kBoardRows; ++i) {
-    const float y = 300 - static_cast<float>(i) * kRowStep;
+    const float y = 350 - static_cast<float>(i) * kRowStep;
     ui::Image* row = style::Row(p, "Row" + std::to_string(i + 1), {.position = {0, y}, .size = {880, 112}});
     ui::RectTransform& r = *row->rectTransform();
     // The place on a disc: gold, silver and bronze for the podium, the row's colour below it.
@@ -110,7 +110,7 @@ CanvasLeaderBoard* BuildCanvasLeaderBoard(engine::Runtime& rt, DataManager* data
     row->gameObject()->SetActive(false);
   }
 
-  ui::Button* next = style::PrimaryButton(p, "btnNext", "", {.position = {0, -500}, .size = {480, 140}});
+  ui::Button* next = style::PrimaryButton(p, "btnNext", "", {.position = {0, -525}, .size = {480, 140}});
   LocalizeLabel(*next, "ui_next");
   next->onClick.AddListener(*screen, [](CanvasLeaderBoard& s) { s.OnClickNext(); });
   screen->backButton = next;
@@ -124,7 +124,7 @@ namespace {
 
 // Far from the store and every other studio, beyond the far plane of the store's camera.
 const Vector3 kStudio{-600, 0, -600};
-constexpr int kPreviewWidth = 480, kPreviewHeight = 600;
+constexpr int kPreviewWidth = 512, kPreviewHeight = 640;
 
 std::shared_ptr<engine::Material> Paint(const engine::Color& c) {
   auto m = std::make_shared<engine::Material>("Standard", "achievement-studio");
@@ -141,8 +141,8 @@ engine::SceneObject* BuildStudio(engine::Runtime& rt, std::shared_ptr<engine::Re
   engine::SceneObject* floor = rt.CreateObject("Floor", &studio->transform());
   floor->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Disc(1.1f, 0, 48), Paint({0.97f, 0.88f, 0.93f, 1}));
   engine::SceneObject* cam = rt.CreateObject("AchievementCamera", &studio->transform());
-  cam->transform().SetLocalPosition({0, 1.05f, -3.6f});
-  cam->transform().LookAt(kStudio + Vector3{0, 0.85f, 0});
+  cam->transform().SetLocalPosition({0, 0.95f, -3.35f});
+  cam->transform().LookAt(kStudio + Vector3{0, 0.8f, 0});
   auto* camera = cam->AddComponent<engine::Camera>();
   camera->fieldOfView = 32;
   camera->nearClipPlane = 0.2f;
@@ -173,7 +173,7 @@ CanvasAchievement* BuildCanvasAchievement(engine::Runtime& rt, DataManager* data
   screen->backButton = close;
 
   // The theme tabs, two rows of four; each grants the achievement outfit of its theme.
-  engine::SceneObject* groupObject = ui::CreateRect("Tabs", p, {.position = {0, 565}, .size = {920, 220}})->gameObject();
+  engine::SceneObject* groupObject = ui::CreateRect("Tabs", p, {.position = {0, 546}, .size = {920, 250}})->gameObject();
   auto* group = groupObject->AddComponent<GroupButtonTheme>();
   group->btnSelected = style::SkinSprite(style::Skin::Primary);
   group->btnUnselected = style::SkinSprite(style::Skin::Secondary);
@@ -182,8 +182,8 @@ CanvasAchievement* BuildCanvasAchievement(engine::Runtime& rt, DataManager* data
   for (int i = 0; i < static_cast<int>(EnumCount<ThemePool>()); ++i) {
     const std::string theme(ToString(static_cast<ThemePool>(i)));
     const float x = (static_cast<float>(i % 4) - 1.5f) * 228;
-    const float y = i < 4 ? 55 : -55;
-    ui::Button* b = style::SecondaryButton(tabs, "Tab" + theme, "", {.position = {x, y}, .size = {216, 96}});
+    const float y = i < 4 ? 64 : -64;
+    ui::Button* b = style::SecondaryButton(tabs, "Tab" + theme, "", {.position = {x, y}, .size = {216, 116}});
     auto* tab = b->gameObject()->AddComponent<TapButtonTheme>();
     tab->canvasAchievement = screen;
     tab->tapGrup = group;
@@ -201,7 +201,7 @@ CanvasAchievement* BuildCanvasAchievement(engine::Runtime& rt, DataManager* data
 
   // The figure in the theme's outfit.
   auto target = engine::RenderTexture::Create("AchievementPreview", kPreviewWidth, kPreviewHeight);
-  ui::Image* view = ui::CreateImage("Preview", p, {.position = {0, 110}, .size = {544, 680}}, engine::Color::White());
+  ui::Image* view = ui::CreateImage("Preview", p, {.position = {0, 95}, .size = {512, 640}}, engine::Color::White());
   view->sprite = engine::Sprite::FromTexture(target, "AchievementPreview");
   view->raycastTarget = false;
   screen->achiCam = BuildStudio(rt, target);
@@ -209,10 +209,10 @@ CanvasAchievement* BuildCanvasAchievement(engine::Runtime& rt, DataManager* data
   parts.root->transform().SetRotation(engine::math::Euler(0, 180, 0));
   screen->achiMo = AttachCharacter<AchieModel>(parts, false);
 
-  ui::Text* theme = style::Title(p, "ThemeText", "", {.position = {0, -285}, .size = {860, 90}});
+  ui::Text* theme = style::Title(p, "ThemeText", "", {.position = {0, -275}, .size = {860, 90}});
   theme->color = colors.primary;
   screen->themeTxt = theme->gameObject()->AddComponent<engine::LocalizedText>();
-  ui::Text* outfit = Label(p, "StyleName", {.position = {0, -355}, .size = {860, 60}}, style::kBodySize,
+  ui::Text* outfit = Label(p, "StyleName", {.position = {0, -350}, .size = {860, 60}}, style::kBodySize,
                            engine::TextAnchor::MiddleCenter);
   outfit->color = colors.inkSoft;
   screen->styleNameTxt = outfit->gameObject()->AddComponent<engine::LocalizedText>();
