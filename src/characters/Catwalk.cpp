@@ -51,6 +51,14 @@ std::shared_ptr<RunwayWalk> NewWalk(const engine::Handle<engine::NavMeshAgent>& 
 // ---- the order of the walks -------------------------------------------------------------------
 
 void EnemyManager::PerformSignal() {
+  // The ones waiting their turn stand aside from the crowd: standing in the narrow way to the stage
+  // they would hold the walker back. Each walk takes its figure back in.
+  if (curCandidate == 0) {
+    for (auto& enemy : enemyList)
+      if (enemy && enemy->agent) enemy->agent->SetEnabled(false);
+    if (PlayerController* player = PlayerController::ins(); player && player->agent)
+      player->agent->SetEnabled(false);
+  }
   // An opponent that is gone or switched off could not walk and would hold the show: its turn passes.
   while (curCandidate < static_cast<int>(enemyList.size()) &&
          !(enemyList[curCandidate] && enemyList[curCandidate]->gameObject()->activeInHierarchy())) {
@@ -96,6 +104,7 @@ void Enemy::StopCatwalk() {
 }
 
 engine::Task Enemy::ie_DoCatwalk() {
+  if (agent) agent->SetEnabled(true);
   auto w = NewWalk(agent, gameObject());
   transform().SetLocalScale(engine::Vector3(kWalkScale));
   LevelCalls& calls = runtime().Extension<LevelCalls>();
@@ -129,6 +138,7 @@ engine::Task Enemy::ie_DoCatwalk() {
 void PlayerController::DoCatwalk() { StartTask(ie_DoCatwalk()); }
 
 engine::Task PlayerController::ie_DoCatwalk() {
+  if (agent) agent->SetEnabled(true);
   RefreshAnim("");
   engine::SceneObject* body = trans ? trans.get() : gameObject();
   body->transform().SetLocalScale(engine::Vector3(kWalkScale));

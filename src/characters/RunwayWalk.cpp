@@ -28,24 +28,41 @@ bool Reached(RunwayWalk& w, const engine::Vector3& target, float dt) {
     w.sent = w.agent->SetDestination(target);
     w.sentTo = target;
   }
-  if (glm::distance(w.figure->transform().position(), target) < RunwayWalk::kReach) {
-    w.legTime = 0;
+  float distance = glm::distance(w.figure->transform().position(), target);
+  if (distance < RunwayWalk::kReach) {
+    w.NextLeg();
+    return true;
+  }
+  // The ones who walked before stand at the runway's end and keep the next walker off the point:
+  // close by and no longer getting closer, it is there as far as they let it.
+  if (distance < w.closest - RunwayWalk::kProgress) {
+    w.closest = distance;
+    w.stallTime = 0;
+  } else {
+    w.stallTime += dt;
+  }
+  // Only others can hold it off a point its path reaches; a point off the floor is for the bound.
+  bool heldOff = w.agent && w.agent->isActiveAndEnabled() && w.agent->isOnNavMesh() && w.agent->hasPath() &&
+                 glm::distance(w.agent->destination(), target) < RunwayWalk::kReach;
+  if (heldOff && distance < RunwayWalk::kCrowdedReach && w.stallTime >= RunwayWalk::kStallSeconds) {
+    w.NextLeg();
     return true;
   }
   w.legTime += dt;
   if (w.legTime < RunwayWalk::kLegBound) return false;
-  char where[96];
-  std::snprintf(where, sizeof where, "(%.2f, %.2f, %.2f)", target.x, target.y, target.z);
-  engine::Log::Warning("RunwayWalk: " + w.figure->name + " did not reach " + where + " in 15 s; put there");
+  char where[128];
+  std::snprintf(where, sizeof where, "(%.2f, %.2f, %.2f) in 15 s (%.2f m away); put there", target.x,
+                target.y, target.z, distance);
+  engine::Log::Warning("RunwayWalk: " + w.figure->name + " did not reach " + where);
   PlaceFigure(w.agent.get(), *w.figure, target);
-  w.legTime = 0;
+  w.NextLeg();
   return true;
 }
 }  // namespace
 
 engine::Task RunRunwayWalk(engine::Component& host, std::shared_ptr<RunwayWalk> w) {
   w->phase = 0;
-  w->legTime = 0;
+  w->NextLeg();
   for (;;) {
     if (w->eachFrame) w->eachFrame();
     float dt = host.time().deltaTime;
@@ -67,6 +84,8 @@ engine::Task RunRunwayWalk(engine::Component& host, std::shared_ptr<RunwayWalk> 
       }
       case 2:
         if (Reached(*w, w->endPos, dt)) {
+          // Standing on, not walking to, the end: the next walker may push it aside to arrive there.
+          if (w->agent && w->agent->isActiveAndEnabled()) w->agent->ResetPath();
           if (w->onEnd) w->onEnd();
           co_return;
         }

@@ -11,6 +11,7 @@
 #include "catalogue/GameLiveData.h"
 #include "catalogue/Item.h"
 #include "catalogue/StyleData.h"
+#include "characters/CharacterFigure.h"
 #include "characters/FeelingManager.h"
 #include "characters/PlayerController.h"
 #include "characters/PlayerEffect.h"
@@ -127,7 +128,7 @@ struct Store {
   std::vector<int> goldShown;
   float countdown = 60;
 
-  Store() {
+  explicit Store(bool builtFigure = false) : builtFigure_(builtFigure) {
     Reachability::Instance().SetForcedReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     Vemko::Ads::RegisterAdsService(rt, &ads);
     auto backend = std::make_unique<HeadlessAudio>();
@@ -189,6 +190,15 @@ struct Store {
   }
 
   PlayerController* MakePlayer() {
+    if (builtFigure_) {
+      FigureParts parts = BuildFigureBody(rt, {.kind = FigureKind::Player, .name = "Player"});
+      parts.root->SetActive(false);
+      auto* built = AttachCharacter<PlayerController>(parts, false);
+      stick = rt.CreateObject("Joystick")->AddComponent<ui::Joystick>();
+      built->joystick = stick;
+      parts.root->SetActive(true);
+      return built;
+    }
     SceneObject* root = rt.CreateObject("Player");
     root->SetActive(false);
     root->tag = "Player";
@@ -286,6 +296,9 @@ struct Store {
     return player->backupCircle->gameObject()->activeSelf() && player->mainCircle->gameObject()->activeSelf();
   }
   std::string Saved() { return rt.prefs().GetString(DataManager::kKey); }
+
+ private:
+  bool builtFigure_ = false;
 };
 
 Vector3 Near(const Vector3& v) { return glm::round(v * 1000.f) / 1000.f; }
@@ -426,6 +439,23 @@ TEST(PlayerRing, ACompletedRingWaitsForThePlayerToLeaveAndComeBack) {
   EXPECT_EQ(s.wearCount, 2) << "coming back takes it again";
 }
 
+TEST(PlayerRing, TheGamesOwnFigureWalksOntoAShelfAndTakesItsItem) {
+  Store s(true);
+  ASSERT_TRUE(s.player->backupCircle && s.player->mainCircle);
+  s.player->ShowRings(false);
+  s.MakeShelf(s.HatTemplate(HatType::Bow5, 91), Currency::FREE, 0, {0, 0, 2.5f});
+  s.stick->input = {0, 1};
+  for (int i = 0; i < 30; ++i) s.rt.Frame(kStep);  // 0.6 s: 2.4 units, onto the ring
+  s.stick->input = {0, 0};
+  s.rt.Frame(kStep);
+  EXPECT_TRUE(s.RingsShown());
+  EXPECT_NEAR(s.player->transform().position().z, 2.4f, 0.05f);
+  EXPECT_NEAR(math::Angle(s.player->model->transform().rotation(), math::Identity()), 0.f, 0.01f);
+  s.Seconds(1.6f);
+  EXPECT_EQ(s.wearCount, 1);
+  EXPECT_FALSE(s.RingsShown());
+}
+
 TEST(PlayerRing, ARingWithoutAShelfCompletesAndBuysNothing) {
   Store s;
   s.record().coin = 500;
@@ -510,6 +540,11 @@ TEST(PlayerInstance, ASecondFigureRemovesItselfAndTheFirstSurvivesSceneLoads) {
   s.rt.Frame(kStep);
   EXPECT_FALSE(secondObject);
   EXPECT_EQ(Vemko::Ads::AdsFor(s.rt).onRewardedAdNotAvailable.listenerCount(), 1);
+
+  first->currentColorCode = 2;
+  first->WearClothes(SkirtType::None, nullptr);
+  EXPECT_EQ(first->leftLegUpMesh->sharedMaterial(), s.config->listSkinMat[2])
+      << "bare legs show the first player's colour, not the second's";
 
   Handle<PlayerController> kept(first);
   s.rt.RegisterScene(1, "Next", [](Runtime&) {});

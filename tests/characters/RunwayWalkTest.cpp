@@ -177,3 +177,21 @@ TEST_F(Runway, DeactivatingTheFigureEndsTheWalkAndDropsItsScheduledStep) {
   EXPECT_EQ(events, (std::vector<std::string>{"arrive", "pose"}));
   EXPECT_EQ(walk->phase, 5);
 }
+
+// Those who walked before stand at the end: the next walker arrives beside them instead of walking
+// into them until the bound puts it there.
+TEST_F(Runway, AWalkerHeldOffTheEndByThoseStandingThereArrivesBesideThem) {
+  for (float x : {-0.3f, 0.3f}) {
+    SceneObject* o = rt.CreateObject("walked before");
+    o->transform().SetPosition({x, 0, 4});
+    o->AddComponent<NavMeshAgent>();
+  }
+  Hold(0.5f, true);
+  float started = Now();
+  TaskHandle h = Start();
+  ASSERT_TRUE(RunUntilDone(h, 30));
+  EXPECT_EQ(events.back(), "end");
+  EXPECT_LT(endedAt - started, 10.f);
+  EXPECT_LT(glm::distance(Position(), walk->endPos), RunwayWalk::kCrowdedReach);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "did not reach"), 0);
+}

@@ -449,7 +449,7 @@ TEST_F(MapFixture, TheStageSwitchClosesTheShoppingScreensOpensTheRatingAndHidesT
 
 // The packaged catalogues against the rules: with a store of the counted shelves, every line is full
 // on every theme, for a new player and for a returning one.
-TEST(PackagedStore, EveryLineIsFullForEveryTheme) {
+TEST(PackagedCatalogues, FillEveryShelfLineForEveryTheme) {
   engine::Runtime rt{3};
   Vemko::Utilities::ServiceRuntime::Scope scope{rt};
   rt.content().SetWaitForWorkers(true);
