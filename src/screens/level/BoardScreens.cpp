@@ -84,9 +84,9 @@ CanvasLeaderBoard* BuildCanvasLeaderBoard(engine::Runtime& rt, DataManager* data
     ui::RectTransform& r = *row->rectTransform();
     // The place on a disc: gold, silver and bronze for the podium, the row's colour below it.
     const engine::Color medal = i == 0   ? colors.gold
-                                : i == 1 ? engine::Color{0.80f, 0.82f, 0.86f, 1}
-                                : i == 2 ? engine::Color{0.86f, 0.60f, 0.40f, 1}
-                                         : engine::Color{1, 1, 1, 0.85f};
+                                : i == 1 ? colors.silver
+                                : i == 2 ? colors.bronze
+                                         : colors.panel;
     ui::Image* disc = ui::CreateImage("Medal", r, {.position = {-385, 0}, .size = {88, 88}}, medal);
     disc->sprite = style::SkinSprite(style::Skin::Knob);
     disc->raycastTarget = false;
@@ -101,7 +101,7 @@ CanvasLeaderBoard* BuildCanvasLeaderBoard(engine::Runtime& rt, DataManager* data
         Label(r, "Score", {.position = {130, 0}, .size = {150, 100}}, style::kHeadingSize, engine::TextAnchor::MiddleCenter);
     ui::Text* gold =
         Label(r, "Gold", {.position = {330, 0}, .size = {180, 100}}, style::kHeadingSize, engine::TextAnchor::MiddleCenter);
-    gold->color = engine::Color{0.72f, 0.48f, 0.05f, 1};
+    gold->color = colors.goldInk;
     screen->rowList.push_back(row->gameObject());
     screen->placeList.push_back(place);
     screen->nameList.push_back(name);

@@ -27,9 +27,6 @@ const Vemko::GameSettings& Settings() {
   return s ? *s : kDefaults;
 }
 
-// A light wash of the player's pink behind the player's own row.
-const engine::Color kPlayerRow{1.0f, 0.87f, 0.96f, 1};
-
 engine::Color Ink(const char* hex) { return engine::ui::ParseColor(hex).value_or(engine::Color{0, 0, 0, 1}); }
 
 }  // namespace
@@ -99,7 +96,7 @@ void CanvasLeaderBoard::ShowRow(size_t i, const std::string& name, int score, in
   // The board has a fixed number of rows; a longer ranking is still paid, only not shown.
   if (i < rowList.size() && rowList[i]) {
     rowList[i]->SetActive(true);
-    if (auto* band = rowList[i]->GetComponent<engine::ui::Image>()) band->color = isPlayer ? kPlayerRow : style::Colors().row;
+    if (auto* band = rowList[i]->GetComponent<engine::ui::Image>()) band->color = isPlayer ? style::Colors().highlight : style::Colors().row;
   }
   const engine::Color ink = Ink(isPlayer ? kPlayerColor : kRowColor);
   if (i < nameList.size() && nameList[i]) {
