@@ -52,11 +52,12 @@ std::string Usage() {
          "  --screenshot FILE   window mode: save the frame shown at the end as a PNG\n"
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
-         "                      novideo, settings, language, gameplay, start, cabin, hairsalon,\n"
-         "                      skinsalon, leaderboard, achievement), the world view P (store, store-top, salon-hair,\n"
-         "                      salon-skin, ceremony, stage-beach, stage-city, stage-classroom,\n"
-         "                      stage-dreamworld, stage-noel) or a figure view (figure, outfit1..3,\n"
-         "                      effect1..7, dance, cheer, walk, cast; -q: three quarters)\n"
+         "                      novideo, settings, language, gameplay, start, roulette, cabin, hairsalon,\n"
+         "                      skinsalon, leaderboard, achievement), the world view P (store,\n"
+         "                      store-top, salon-hair, salon-skin, ceremony, stage-beach, stage-city,\n"
+         "                      stage-classroom, stage-dreamworld, stage-noel) or a figure view\n"
+         "                      (figure, outfit1..3,\n"
+         "                      effect1..7, dance, cheer, walk, cast, shopping; -q: three quarters)\n"
          "                      once the lobby has started and end the run S seconds later (default 1),\n"
          "                      for --screenshot\n"
          "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"
@@ -137,7 +138,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
         r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-                  "language, gameplay, start, cabin, hairsalon, skinsalon, leaderboard, achievement, a world view or a figure view "
+                  "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, leaderboard, achievement, a "
+                  "world view or a figure view "
                   "(see --help), not " +
                   engine::TextExcerpt(v);
         return r;

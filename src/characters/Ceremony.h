@@ -19,5 +19,6 @@ struct CeremonyStage {
 };
 
 // Reads the ranking the judging left in MapManager::candidateList; a rank whose place is missing, or
-// whose contestant cannot be found, stays empty. Plays the winners' clap.
+// whose contestant cannot be found, stays empty. Plays the winners' clap; the end screen shows its gold
+// and hides its reward panel itself. Without a camera rig the screen's call comes at once.
 void StageCeremony(const CeremonyStage& stage);

@@ -1,7 +1,6 @@
 #include "characters/CharacterFigure.h"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "catalogue/ItemTemplates.h"
@@ -42,6 +41,8 @@ using MaterialPtr = std::shared_ptr<engine::Material>;
 constexpr float kClothGap = 0.004f;
 // The torso is a little flatter front to back than it is wide.
 constexpr float kTorsoDepth = 0.86f;
+// Opponents stroll and shop a little slower than the player walks at full stick.
+constexpr float kOpponentSpeed = 3.2f;
 // The head is drawn larger than life, the look of the game; scaling the bone scales what is worn on it
 // (hats, hairs, glasses are made for a 10 cm head) with it.
 constexpr float kHeadScale = 1.2f;
@@ -49,20 +50,20 @@ constexpr float kHeadScale = 1.2f;
 constexpr float kHipLine = -0.03f;
 
 // Profiles walk upwards (radius, height) from a closed bottom to a closed top, in the bone's space.
-const std::vector<Vector2> kTorso{
-    {0.0f, -0.186f},  {0.05f, -0.182f},  {0.09f, -0.17f},   {0.118f, -0.148f}, {0.132f, -0.115f},
-    {0.138f, -0.078f}, {0.136f, -0.045f}, {0.128f, -0.015f}, {0.117f, 0.02f},   {0.110f, 0.06f},
-    {0.114f, 0.11f},  {0.128f, 0.16f},   {0.138f, 0.21f},   {0.141f, 0.25f},   {0.139f, 0.285f},
-    {0.130f, 0.318f}, {0.108f, 0.348f},  {0.078f, 0.37f},   {0.056f, 0.385f},  {0.0f, 0.396f}};
+const std::vector<Vector2> kTorso{{0.0f, -0.186f},   {0.05f, -0.182f},  {0.09f, -0.17f},   {0.118f, -0.148f},
+                                  {0.132f, -0.115f}, {0.138f, -0.078f}, {0.136f, -0.045f}, {0.128f, -0.015f},
+                                  {0.117f, 0.02f},   {0.110f, 0.06f},   {0.114f, 0.11f},   {0.128f, 0.16f},
+                                  {0.138f, 0.21f},   {0.141f, 0.25f},   {0.139f, 0.285f},  {0.130f, 0.318f},
+                                  {0.108f, 0.348f},  {0.078f, 0.37f},   {0.056f, 0.385f},  {0.0f, 0.396f}};
 // Limbs: the side of the profile, bottom to top; Rounded closes both ends with round caps.
-const std::vector<Vector2> kUpperArm{{0.036f, -0.272f}, {0.040f, -0.20f}, {0.044f, -0.10f},
-                                     {0.049f, -0.03f},  {0.051f, 0.0f}};
+const std::vector<Vector2> kUpperArm{
+    {0.036f, -0.272f}, {0.040f, -0.20f}, {0.044f, -0.10f}, {0.049f, -0.03f}, {0.051f, 0.0f}};
 const std::vector<Vector2> kLowerArm{{0.029f, -0.232f}, {0.035f, -0.14f}, {0.038f, -0.05f}, {0.038f, 0.0f}};
 const std::vector<Vector2> kHand{{0.030f, -0.075f}, {0.034f, -0.04f}, {0.030f, -0.01f}};
-const std::vector<Vector2> kUpperLeg{{0.049f, -0.372f}, {0.053f, -0.32f}, {0.063f, -0.20f},
-                                     {0.073f, -0.08f},  {0.079f, 0.0f}};
-const std::vector<Vector2> kLowerLeg{{0.030f, -0.355f}, {0.036f, -0.27f}, {0.048f, -0.15f},
-                                     {0.051f, -0.07f},  {0.050f, 0.0f}};
+const std::vector<Vector2> kUpperLeg{
+    {0.049f, -0.372f}, {0.053f, -0.32f}, {0.063f, -0.20f}, {0.073f, -0.08f}, {0.079f, 0.0f}};
+const std::vector<Vector2> kLowerLeg{
+    {0.030f, -0.355f}, {0.036f, -0.27f}, {0.048f, -0.15f}, {0.051f, -0.07f}, {0.050f, 0.0f}};
 
 // Adds a dome of `steps` rings at each end, as high as the end is wide (times `squash`).
 std::vector<Vector2> Rounded(const std::vector<Vector2>& side, float squash = 0.8f, int steps = 6) {
@@ -107,7 +108,8 @@ MeshPtr Torso(float widen, bool twoSlots) {
   }
   const engine::Matrix4 flat = glm::scale(engine::Matrix4(1.0f), Vector3(1, 1, kTorsoDepth));
   MeshPtr lathe = MeshBuilder::Lathe(p, 32, 75.0f);
-  MeshPtr torso = MeshBuilder::Combine({{lathe.get(), flat, std::nullopt}}, true, twoSlots ? "BodyTop" : "TorsoSkin");
+  MeshPtr torso =
+      MeshBuilder::Combine({{lathe.get(), flat, std::nullopt}}, true, twoSlots ? "BodyTop" : "TorsoSkin");
   if (!twoSlots) return torso;
   const std::vector<uint32_t> all = torso->GetTriangles(0);
   std::vector<uint32_t> upper, lower;
@@ -141,8 +143,6 @@ void TilePrint(engine::Mesh& mesh) { TilePrint(mesh, mesh.bounds().min().y, mesh
 std::shared_ptr<engine::Sprite> Painted(engine::ShapePainter& p, const std::string& name) {
   return engine::Sprite::FromTexture(p.ToTexture(name), name);
 }
-
-}  // namespace
 
 // The shared pieces of every figure of a runtime.
 class FigureArt {
@@ -197,13 +197,12 @@ class FigureArt {
     starSprite = DrawFeedbackArt(FeedbackArt::Star);
   }
 
-  MeshPtr torsoSkin, bodyTop, upperArm[2], lowerArm[2], upperLeg[2], lowerLeg[2], hand, foot, neck, head, face;
+  MeshPtr torsoSkin, bodyTop, upperArm[2], lowerArm[2], upperLeg[2], lowerLeg[2], hand, foot, neck, head,
+      face;
   MaterialPtr skin, skinFace, baseHead;
   std::shared_ptr<engine::AnimatorController> controller;
   std::shared_ptr<engine::Sprite> ringSprite, badgeSprite, starSprite;
 };
-
-namespace {
 
 engine::SceneObject* Child(engine::Runtime& rt, const std::string& name, engine::Transform* parent,
                            const Vector3& at = {0, 0, 0}) {
@@ -219,8 +218,8 @@ engine::MeshRenderer* Part(engine::Runtime& rt, const std::string& name, engine:
 }
 
 // A world-space canvas of `units` canvas units a side, one unit a centimetre.
-engine::ui::RectTransform* WorldCanvas(engine::Runtime& rt, const std::string& name, engine::Transform& parent,
-                                       const Vector3& at, Vector2 units) {
+engine::ui::RectTransform* WorldCanvas(engine::Runtime& rt, const std::string& name,
+                                       engine::Transform& parent, const Vector3& at, Vector2 units) {
   engine::ui::Canvas* canvas = engine::ui::CreateCanvas(rt, name, engine::ui::RenderMode::WorldSpace);
   canvas->transform().SetParent(&parent, false);
   canvas->transform().SetLocalPosition(at);
@@ -355,11 +354,10 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
     *slot = Child(rt, name, &body->transform());
 
   // Skin, in skin-layer order.
-  const Vector3 torsoAt{0, 0, 0};
   auto skinPart = [&](const std::string& name, B b, const MeshPtr& mesh, const Vector3& at = {0, 0, 0}) {
     p.skinMeshes.push_back(Part(rt, name, bone(b), mesh, skin, at));
   };
-  skinPart("TorsoSkin", B::Spine, art.torsoSkin, torsoAt);
+  skinPart("TorsoSkin", B::Spine, art.torsoSkin);
   skinPart("UpperArmSkin.R", B::UpperArmR, art.upperArm[0]);
   skinPart("LowerArmSkin.R", B::LowerArmR, art.lowerArm[0]);
   skinPart("HandSkin.R", B::HandR, art.hand);
@@ -375,7 +373,7 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   skinPart("FootSkin.L", B::FootL, art.foot, {0, -0.034f, 0.058f});
 
   // Clothing: bare at first (no shirt: the upper slot and the arms draw nothing; no skirt: skin).
-  engine::MeshRenderer* top = Part(rt, "bodyTopMesh", bone(B::Spine), art.bodyTop, nullptr, torsoAt);
+  engine::MeshRenderer* top = Part(rt, "bodyTopMesh", bone(B::Spine), art.bodyTop, nullptr);
   top->SetSharedMaterials({nullptr, skin});
   p.bodyTopMesh = top;
   p.rightArmUpMesh = Part(rt, "rightArmUpMesh", bone(B::UpperArmR), art.upperArm[1], nullptr);
@@ -386,8 +384,8 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   p.leftLegDownMesh = Part(rt, "leftLegDownMesh", bone(B::LowerLegL), art.lowerLeg[1], skin);
   p.rightLegUpMesh = Part(rt, "rightLegUpMesh", bone(B::UpperLegR), art.upperLeg[1], skin);
   p.rightLegDownMesh = Part(rt, "rightLegDownMesh", bone(B::LowerLegR), art.lowerLeg[1], skin);
-  for (auto* arm : {p.rightArmUpMesh.get(), p.rightArmDownMesh.get(), p.leftArmUpMesh.get(),
-                    p.leftArmDownMesh.get()})
+  for (auto* arm :
+       {p.rightArmUpMesh.get(), p.rightArmDownMesh.get(), p.leftArmUpMesh.get(), p.leftArmDownMesh.get()})
     arm->SetSharedMaterials({nullptr});
 
   // The head: its centre 9 cm above the head joint, as hats and hairs are made for.
@@ -403,7 +401,7 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
       AddPlayerParts(rt, art, p);
       break;
     case FigureKind::Opponent:
-      AddMover(*root, p, 3.2f, "Enemy");
+      AddMover(*root, p, kOpponentSpeed, "Enemy");
       AddOpponentParts(rt, p);
       break;
     case FigureKind::Display: break;

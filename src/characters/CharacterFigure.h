@@ -82,7 +82,8 @@ struct FigureParts {
   engine::Handle<engine::SceneObject> leftFoot, rightFoot;
   engine::Handle<engine::SceneObject> hatHolder, shirtHolder, skirtHolder, hairHolder, neckHolder, wingHolder,
       glassHolder, bagHolder;
-  engine::Handle<engine::SceneObject> advancedShirt, advancedDress, advancedSkirt, advancedShoe, advancedScarf;
+  engine::Handle<engine::SceneObject> advancedShirt, advancedDress, advancedSkirt, advancedShoe,
+      advancedScarf;
   engine::Handle<engine::MeshRenderer> headMesh, skinHeadMesh, bodyTopMesh;
   engine::Handle<engine::MeshRenderer> rightArmUpMesh, rightArmDownMesh, leftArmUpMesh, leftArmDownMesh;
   engine::Handle<engine::MeshRenderer> leftLegUpMesh, leftLegDownMesh, rightLegUpMesh, rightLegDownMesh;

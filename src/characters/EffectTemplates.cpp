@@ -314,9 +314,9 @@ struct EffectRecipe {
 };
 
 const EffectRecipe kRecipes[] = {
-    {"templates/effects/Sparkles", true, Sparkles},     {"templates/effects/Hearts", true, Hearts},
+    {"templates/effects/Sparkles", true, Sparkles},       {"templates/effects/Hearts", true, Hearts},
     {"templates/effects/Butterflies", true, Butterflies}, {"templates/effects/GoldenAura", false, GoldenAura},
-    {"templates/effects/Bubbles", true, Bubbles},       {"templates/effects/Snowflakes", true, Snowflakes},
+    {"templates/effects/Bubbles", true, Bubbles},         {"templates/effects/Snowflakes", true, Snowflakes},
     {"templates/effects/Petals", true, Petals},
 };
 

@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kCategories = 11;  // skirts, shoes, shirts, hats, hair, emotions, dresses, bags, wings, neck, glasses
+constexpr int kCategories =
+    11;  // skirts, shoes, shirts, hats, hair, emotions, dresses, bags, wings, neck, glasses
 
 void SetMeshActive(const engine::Handle<engine::MeshRenderer>& mesh, bool active) {
   if (mesh) mesh->gameObject()->SetActive(active);
@@ -185,8 +186,7 @@ void Enemy::Update() {
       }
       break;
     case EnemyState::Idle:
-    case EnemyState::Performance:
-      break;
+    case EnemyState::Performance: break;
   }
 }
 

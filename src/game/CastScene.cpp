@@ -8,11 +8,13 @@
 #include "characters/PlayerController.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Joystick.h"
 #include "world/MapManager.h"
 
 namespace game {
 
-Cast BuildCast(engine::Runtime& rt, EnemyManager& enemies, const MapManager* map) {
+Cast BuildCast(engine::Runtime& rt, EnemyManager& enemies, const MapManager* map,
+               engine::ui::Joystick* joystick) {
   engine::Vector3 origin{0, 0, 0}, right{1, 0, 0}, forward{0, 0, 1};
   if (map && map->initPos) {
     const engine::Transform& at = map->initPos->transform();
@@ -24,9 +26,11 @@ Cast BuildCast(engine::Runtime& rt, EnemyManager& enemies, const MapManager* map
   Cast cast;
   cast.player = PlayerController::ins();
   if (!cast.player) {
-    FigureParts parts = BuildFigureBody(rt, {.kind = FigureKind::Player, .name = "Player", .position = origin});
+    FigureParts parts =
+        BuildFigureBody(rt, {.kind = FigureKind::Player, .name = "Player", .position = origin});
     cast.player = AttachCharacter<PlayerController>(parts);
   }
+  if (joystick && cast.player) cast.player->joystick = joystick;
 
   // A loose group beside the player; the level's set-up sends each off on its own stroll.
   enemies.enemyList.clear();

@@ -9,7 +9,10 @@
 
 namespace engine {
 class Runtime;
+namespace ui {
+class Joystick;
 }
+}  // namespace engine
 class EnemyManager;
 class Enemy;
 class MapManager;
@@ -25,7 +28,8 @@ struct Cast {
 };
 
 // Builds the player (unless one exists already: the player survives scene loads) and the opponents,
-// and fills `enemies.enemyList`.
-Cast BuildCast(engine::Runtime& runtime, EnemyManager& enemies, const MapManager* map);
+// fills `enemies.enemyList`, and hands the player the move joystick it walks by (when there is one).
+Cast BuildCast(engine::Runtime& runtime, EnemyManager& enemies, const MapManager* map,
+               engine::ui::Joystick* joystick = nullptr);
 
 }  // namespace game

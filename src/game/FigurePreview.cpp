@@ -10,11 +10,12 @@
 #include "characters/EffectTemplates.h"
 #include "characters/Enemy.h"
 #include "characters/EnemyManager.h"
+#include "characters/PlayerController.h"
 #include "engine/Animation.h"
 #include "engine/AnimationStandard.h"
-#include "characters/PlayerController.h"
-#include "engine/Navigation.h"
 #include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Navigation.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/Task.h"
@@ -24,6 +25,8 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "world/CameraController.h"
+#include "world/MapManager.h"
 
 namespace game {
 namespace {
@@ -36,31 +39,32 @@ const Vector3 kStudio{400, 0, 400};
 
 struct View {
   std::string_view name;
-  float yaw;        // degrees the figure is turned away from facing the camera
-  int styleId = -1;  // the player in this outfit; -1: the bare body of a display figure
-  int effect = -1;   // and wearing this effect (index into EffectTemplateKeys)
+  float yaw;                   // degrees the figure is turned away from facing the camera
+  int styleId = -1;            // the player in this outfit; -1: the bare body of a display figure
+  int effect = -1;             // and wearing this effect (index into EffectTemplateKeys)
   std::string_view pose = {};  // a state the figure plays once dressed
 };
 // School Days (shirt, skirt, scarf, bow), Royal Gown (a dress), Track Day (trousers, the darkest skin).
-constexpr std::array<View, 19> kViews{{{"figure", 0},
-                                      {"figure-q", -35},
-                                      {"outfit1", 0, 2},
-                                      {"outfit1-q", -35, 2},
-                                      {"outfit2", 0, 13},
-                                      {"outfit2-q", -35, 13},
-                                      {"outfit3", 0, 24},
-                                      {"outfit3-q", -35, 24},
-                                      {"effect1", 0, 2, 0},
-                                      {"effect2", 0, 2, 1},
-                                      {"effect3", 0, 2, 2},
-                                      {"effect4", 180, 2, 3},
-                                      {"effect5", 0, 2, 4},
-                                      {"effect6", 0, 2, 5},
-                                      {"effect7", 0, 2, 6},
-                                      {"dance", -20, 13, -1, "Dance"},
-                                      {"cheer", -20, 2, -1, "Cheer"},
-                                      {"walk", -70, 24, -1, "Walk"},
-                                      {"cast", 0}}};
+constexpr std::array<View, 20> kViews{{{"figure", 0},
+                                       {"figure-q", -35},
+                                       {"outfit1", 0, 2},
+                                       {"outfit1-q", -35, 2},
+                                       {"outfit2", 0, 13},
+                                       {"outfit2-q", -35, 13},
+                                       {"outfit3", 0, 24},
+                                       {"outfit3-q", -35, 24},
+                                       {"effect1", 0, 2, 0},
+                                       {"effect2", 0, 2, 1},
+                                       {"effect3", 0, 2, 2},
+                                       {"effect4", 180, 2, 3},
+                                       {"effect5", 0, 2, 4},
+                                       {"effect6", 0, 2, 5},
+                                       {"effect7", 0, 2, 6},
+                                       {"dance", -20, 13, -1, "Dance"},
+                                       {"cheer", -20, 2, -1, "Cheer"},
+                                       {"walk", -70, 24, -1, "Walk"},
+                                       {"cast", 0},
+                                       {"shopping", 0}}};
 
 constexpr float kDressSeconds = 1.5f;
 
@@ -128,7 +132,8 @@ void LineUp(engine::Runtime& rt, engine::Transform& studio, engine::Camera& came
   if (PlayerController* player = PlayerController::ins()) {
     if (player->agent) player->agent->SetEnabled(false);
     player->isPerforming = true;
-    if (CustomStyleManager* styles = CustomStyleManager::ins()) player->WearPlayerPreset(styles->GetStyleData(0));
+    if (CustomStyleManager* styles = CustomStyleManager::ins())
+      player->WearPlayerPreset(styles->GetStyleData(0));
     six.push_back(player);
   }
   if (EnemyManager* enemies = EnemyManager::ins()) {
@@ -154,10 +159,45 @@ void LineUp(engine::Runtime& rt, engine::Transform& studio, engine::Camera& came
 
 bool IsFigurePreviewName(std::string_view name) { return FindView(name) != nullptr; }
 
-void ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, std::string_view name) {
+// The store filled for the level, the opponents sent shopping and the player a few steps in; the
+// rig's camera looks down on the hall.
+engine::Task Shopping(engine::Runtime& rt) {
+  MapManager* map = MapManager::ins();
+  CameraController* rig = CameraController::ins();
+  EnemyManager* enemies = EnemyManager::ins();
+  PlayerController* player = PlayerController::ins();
+  if (!map || !rig || !rig->camHolder || !rig->cam || !enemies || !player || !map->shopZone) {
+    engine::Log::Error("Preview: the game scene has no store and cast to show");
+    co_return;
+  }
+  map->shopZone->SetActive(true);
+  map->Setup();
+  const float until = rt.time.unscaledTime + 20.f;
+  co_await engine::WaitUntil([&] { return !map->IsSettingUp() || rt.time.unscaledTime > until; });
+  enemies->SetupEnemy();
+  player->ResetPlayer();
+  co_await engine::WaitForSecondsRealtime(1);
+  if (player->agent) player->agent->Warp({1.2f, 0, 1.5f});
+  enemies->ActivateEnemy();
+  co_await engine::WaitForSecondsRealtime(8);
+  engine::Transform& holder = rig->camHolder->transform();
+  holder.SetParent(nullptr);
+  // The hall is wider than a phone held upright sees: the whole of it from high over its middle.
+  holder.SetPosition({0, 0, 2});
+  holder.SetEulerAngles({0, 0, 0});
+  rig->cam->transform().SetLocalPosition({0, 17, -9});
+  rig->cam->transform().SetLocalEulerAngles({52, 0, 0});
+  rig->cam->fieldOfView = 80;
+}
+
+engine::Task ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, std::string name) {
   const View* view = FindView(name);
-  if (!view) return;
+  if (!view) co_return;
   owner.gameObject()->AddComponent<StudioCover>();
+  if (name == "shopping") {
+    co_await Shopping(rt);
+    co_return;
+  }
 
   engine::SceneObject* studio = rt.CreateObject("FigureStudio");
   studio->transform().SetPosition(kStudio);
@@ -202,11 +242,11 @@ void ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, std::strin
       cover->pose = std::string(view->pose);
     }
     if (view->effect >= 0) player->WearEffect(EffectTemplate(rt, EffectTemplateKeys()[view->effect]));
-    return;
+    co_return;
   }
   if (view->name == "cast") {
     LineUp(rt, at, *camera);
-    return;
+    co_return;
   }
   FigureParts parts = BuildFigureBody(rt, {.kind = FigureKind::Display, .name = "Model", .parent = &at});
   parts.root->transform().SetLocalRotation(facing);

@@ -1,14 +1,20 @@
 #include "game/Scenes.h"
 
+#include <filesystem>
+
 #include "catalogue/GameConfig.h"
 #include "catalogue/GameLiveData.h"
 #include "catalogue/ScriptableData.h"
 #include "catalogue/StyleData.h"
 #include "catalogue/StyleLoading.h"
+#include "catalogue/ThemeData.h"
 #include "ads/LongAdController.h"
 #include "characters/EffectTemplates.h"
 #include "characters/EnemyManager.h"
 #include "characters/FeelingManager.h"
+#include "characters/VerdictArt.h"
+
+#include "characters/PlayerController.h"
 #include "engagement/InternetCheck.h"
 #include "save/DataManager.h"
 #include "game/DanceStageScene.h"
@@ -18,14 +24,18 @@
 #include "game/GameManager.h"
 #include "game/RewardManager.h"
 #include "game/StoreScene.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "screens/framework/FrameworkScreens.h"
 #include "screens/framework/ScreenCalls.h"
+#include "screens/framework/ThemeArt.h"
 #include "screens/framework/UIManager.h"
 #include "screens/lobby/NoticeScreens.h"
 #include "screens/lobby/CanvasSetting.h"
@@ -35,6 +45,7 @@
 #include "screens/level/BoardScreens.h"
 #include "screens/level/LevelScreens.h"
 #include "services/ServiceObjects.h"
+#include "world/CameraController.h"
 #include "world/LevelCalls.h"
 #include "world/MapManager.h"
 
@@ -140,6 +151,34 @@ void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, Ga
   };
 }
 
+// The level themes in the order a new player meets them, each with its painted picture.
+void LoadThemes(MapManager& map, const std::string& contentRoot) {
+  const std::filesystem::path path = std::filesystem::path(contentRoot) / "themes.json";
+  std::string error;
+  auto text = engine::ReadFile(path, &error);
+  if (!text) {
+    engine::Log::Error("MapManager: cannot read the theme list: " + error);
+    return;
+  }
+  std::vector<std::string> errors;
+  auto themes = ParseThemeTable(*text, errors);
+  for (const std::string& e : errors) engine::Log::Error("MapManager: " + path.string() + ": " + e);
+  if (!themes) return;
+  map.listTheme.clear();
+  for (const ThemeEntry& entry : *themes) map.listTheme.push_back({entry.data.theme, style::ThemePicture(entry.data.theme)});
+  map.randomThemeImg = style::RandomThemePicture();
+  if (!map.listTheme.empty()) map.currentTheme = map.listTheme.front();
+}
+
+// The player walks by the store's move joystick, and the screens hide and show that same joystick.
+void JoinMoveJoystick(engine::Runtime& rt, UIManager& ui, const Cast& cast) {
+  auto* rig = rt.FindObjectOfType<CameraController>(true);
+  engine::ui::Joystick* stick = rig ? rig->moveJoystick.get() : nullptr;
+  if (!stick) return;
+  ui.moveJoystick = stick->gameObject();
+  if (PlayerController* player = cast.player.get()) player->joystick = stick;
+}
+
 void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* gmObject = rt.CreateObject("GameManager");
   auto* config = gmObject->AddComponent<GameConfig>();
@@ -147,6 +186,7 @@ void BuildGame(engine::Runtime& rt) {
   auto* gm = gmObject->AddComponent<GameManager>();
   gm->config = config;
   gm->data = data;
+  PaintVerdictPictures(*config);
   rt.CreateObject("RewardManager")->AddComponent<RewardManager>();
   auto* styles = rt.CreateObject("CustomStyleManager")->AddComponent<CustomStyleManager>();
   LoadStyleTable(*styles, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath,
@@ -154,13 +194,16 @@ void BuildGame(engine::Runtime& rt) {
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
   BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  LoadThemes(*map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
   screens::BuildScreenFramework(rt, *uiManager);
   auto* feeling = rt.CreateObject("FeelingManager")->AddComponent<FeelingManager>();
   BuildSettingsScreens(rt, *uiManager, *feeling, *gm);
   auto* enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
-  BuildCast(rt, *enemies, map);
+  CameraController* rig = rt.FindObjectOfType<CameraController>(true);
+  const Cast cast = BuildCast(rt, *enemies, map, rig ? rig->moveJoystick.get() : nullptr);
+  JoinMoveJoystick(rt, *uiManager, cast);
   rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>();
   auto* internet = rt.CreateObject("InternetCheck")->AddComponent<InternetCheck>();
   JoinCalls(rt, *internet);

@@ -18,14 +18,16 @@
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
+#include "screens/lobby/CanvasStart.h"
 #include "world/MapManager.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 16> kNames{
-    "message",  "question", "fade",    "curtain", "loading",   "internet",  "novideo",     "settings",
-    "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon", "leaderboard", "achievement"};
+constexpr std::array<std::string_view, 17> kNames{
+    "message",  "question",  "fade",        "curtain", "loading",  "internet", "novideo",
+    "settings", "language",  "gameplay",    "start",   "cabin",    "hairsalon", "skinsalon",
+    "roulette", "leaderboard", "achievement"};
 
 // A judged show for the leaderboard: the five opponents as the level named them and the player third.
 void RankTheCast() {
@@ -95,10 +97,11 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(name == "cabin"       ? CanvasID::CanvasCabin
                     : name == "hairsalon" ? CanvasID::CanvasHairSalon
                                           : CanvasID::CanvasSkinSalon);
-    } else if (name == "start") {
+    } else if (name == "start" || name == "roulette") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasStart);
+      if (auto* start = ui.Screen<CanvasStart>(CanvasID::CanvasStart); start && name == "roulette") start->OnClickStart();
     } else if (name == "leaderboard") {
       // Over the show's stage, as the curtain leaves it.
       co_await ShowWorldPreview(runtime(), "stage-city");
@@ -115,7 +118,7 @@ class PreviewRunner : public engine::Component {
       ui.OpenCanvas(CanvasID::CanvasGameplay);
 
     } else if (IsFigurePreviewName(name)) {
-      ShowFigurePreview(runtime(), *this, name);
+      co_await ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {
       // Ticks the language the run shows (--locale), so the picture matches its texts.
       ui.OpenCanvas(CanvasID::CanvasLocalSelector);

@@ -32,7 +32,8 @@ void ExpectFeaturesOnly(const std::shared_ptr<Material>& face, const char* what)
   EXPECT_EQ(AlphaAt(*t, 0.25f, 0.9f), 0) << what << ": the forehead";
   float eyes = 0;
   for (int dx = -12; dx <= 12; ++dx)
-    for (int dy = -4; dy <= 4; ++dy) eyes = std::max(eyes, AlphaAt(*t, (32 + dx) / 128.0f, (36 + dy) / 64.0f));
+    for (int dy = -4; dy <= 4; ++dy)
+      eyes = std::max(eyes, AlphaAt(*t, (32 + dx) / 128.0f, (36 + dy) / 64.0f));
   EXPECT_GT(eyes, 0.9f) << what << ": the eyes are drawn";
 }
 
@@ -55,8 +56,10 @@ TEST(FaceLayer, AnEmotionsDisplayHeadHasSkinUnderItsFace) {
   ASSERT_NE(deco, nullptr);
   int opaqueHeads = 0, faces = 0;
   for (MeshRenderer* r : deco->GetComponentsInChildren<MeshRenderer>(true)) {
-    if (r->gameObject()->name == "Head" && r->sharedMaterial()->renderMode() == RenderMode::Opaque) ++opaqueHeads;
-    if (r->gameObject()->name == "Face" && r->sharedMaterial()->renderMode() == RenderMode::Transparent) ++faces;
+    if (r->gameObject()->name == "Head" && r->sharedMaterial()->renderMode() == RenderMode::Opaque)
+      ++opaqueHeads;
+    if (r->gameObject()->name == "Face" && r->sharedMaterial()->renderMode() == RenderMode::Transparent)
+      ++faces;
   }
   EXPECT_EQ(opaqueHeads, 1);
   EXPECT_EQ(faces, 1);
@@ -69,8 +72,8 @@ namespace {
 // Prints are small tiles that clothing repeats over the body: the texture must wrap, not clamp.
 TEST(PrintLayer, PrintedGarmentsCarryARepeatingTexture) {
   Runtime rt(1);
-  SceneObject* t = BuildItemTemplate(rt, DesignTemplate(ItemType::Shirt, static_cast<int>(ShirtType::Shirt1),
-                                                        TemplateKind::Item));
+  SceneObject* t = BuildItemTemplate(
+      rt, DesignTemplate(ItemType::Shirt, static_cast<int>(ShirtType::Shirt1), TemplateKind::Item));
   ASSERT_NE(t, nullptr);
   Item* item = t->GetComponent<Item>();
   ASSERT_EQ(item->wearType, WearType::MaterialType);

@@ -16,11 +16,11 @@
 #include "engine/Navigation.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/render/Material.h"
 #include "engine/ui/Text.h"
 
 using namespace engine;
@@ -47,12 +47,18 @@ TEST_F(FigureBody, EachHolderHangsOnTheBoneItsTemplatesAreLaidOutIn) {
     const char* parent;
   };
   const Case cases[] = {
-      {"hatHolder", &FigureParts::hatHolder, "Head"},       {"hairHolder", &FigureParts::hairHolder, "Head"},
-      {"glassHolder", &FigureParts::glassHolder, "Head"},   {"shirtHolder", &FigureParts::shirtHolder, "Chest"},
-      {"wingHolder", &FigureParts::wingHolder, "Chest"},    {"skirtHolder", &FigureParts::skirtHolder, "Hips"},
-      {"bagHolder", &FigureParts::bagHolder, "Hand.R"},     {"neckHolder", &FigureParts::neckHolder, "Neck"},
-      {"advancedShirt", &FigureParts::advancedShirt, "body"}, {"advancedDress", &FigureParts::advancedDress, "body"},
-      {"advancedSkirt", &FigureParts::advancedSkirt, "body"}, {"advancedShoe", &FigureParts::advancedShoe, "body"},
+      {"hatHolder", &FigureParts::hatHolder, "Head"},
+      {"hairHolder", &FigureParts::hairHolder, "Head"},
+      {"glassHolder", &FigureParts::glassHolder, "Head"},
+      {"shirtHolder", &FigureParts::shirtHolder, "Chest"},
+      {"wingHolder", &FigureParts::wingHolder, "Chest"},
+      {"skirtHolder", &FigureParts::skirtHolder, "Hips"},
+      {"bagHolder", &FigureParts::bagHolder, "Hand.R"},
+      {"neckHolder", &FigureParts::neckHolder, "Neck"},
+      {"advancedShirt", &FigureParts::advancedShirt, "body"},
+      {"advancedDress", &FigureParts::advancedDress, "body"},
+      {"advancedSkirt", &FigureParts::advancedSkirt, "body"},
+      {"advancedShoe", &FigureParts::advancedShoe, "body"},
       {"advancedScarf", &FigureParts::advancedScarf, "body"},
   };
   for (const Case& c : cases) {
@@ -179,7 +185,8 @@ TEST_F(FigureBody, KindsGetTheirOwnParts) {
   ASSERT_TRUE(player.agent && player.collider);
   EXPECT_EQ(player.root->tag, "Player");
   EXPECT_FALSE(player.collider->isTrigger);
-  EXPECT_EQ(player.agent->gameObject(), player.root.get()) << "the agent moves trans, the joystick's transform";
+  EXPECT_EQ(player.agent->gameObject(), player.root.get())
+      << "the agent moves trans, the joystick's transform";
   for (auto* ring : {player.backupCircle.get(), player.mainCircle.get()}) {
     ASSERT_NE(ring, nullptr);
     EXPECT_FALSE(ring->gameObject()->activeSelf()) << "rings show only on a shelf";
@@ -281,9 +288,9 @@ struct FigureCharacters : FigureBody {
                           &c.wingHolder, &c.glassHolder, &c.bagHolder, &c.advancedShirt, &c.advancedDress,
                           &c.advancedSkirt, &c.advancedShoe, &c.advancedScarf})
       EXPECT_TRUE(*h);
-    for (const auto* m : {&c.headMesh, &c.bodyTopMesh, &c.rightArmUpMesh, &c.rightArmDownMesh, &c.leftArmUpMesh,
-                          &c.leftArmDownMesh, &c.leftLegUpMesh, &c.leftLegDownMesh, &c.rightLegUpMesh,
-                          &c.rightLegDownMesh})
+    for (const auto* m :
+         {&c.headMesh, &c.bodyTopMesh, &c.rightArmUpMesh, &c.rightArmDownMesh, &c.leftArmUpMesh,
+          &c.leftArmDownMesh, &c.leftLegUpMesh, &c.leftLegDownMesh, &c.rightLegUpMesh, &c.rightLegDownMesh})
       EXPECT_TRUE(*m);
     EXPECT_TRUE(c.eyeMatCurrent) << "awake with the head's material as the open eyes";
   }

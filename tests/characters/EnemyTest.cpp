@@ -72,25 +72,27 @@ TEST_P(ReachingAShelf, WearsItsItemTwoSecondsLaterAndHeadsForTheNextShelfAtOnce)
   if (e->chosenShelf.get() != first) {
     // Already on its way: the agent's destination is the next ring.
     EXPECT_EQ(e->curState, EnemyState::Shopping);
-    EXPECT_TRUE(Near(Flat(e->agent->destination()), Flat(e->chosenShelf->steppingStone->transform().position()),
-                     0.2f));
+    EXPECT_TRUE(Near(Flat(e->agent->destination()),
+                     Flat(e->chosenShelf->steppingStone->transform().position()), 0.2f));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReachingAShelf,
-    testing::Values(
-        ReachCase{"Hat",
-                  [](Rivals& t) {
-                    t.AddShelf<ItemType::Hat>(t.map->muShelfList, 3, {4, 0, 3});
-                    t.AddShelf<ItemType::Hat>(t.map->muShelfList, 4, {-4, 0, 3});
-                  }},
-        ReachCase{"Dress",
-                  [](Rivals& t) {
-                    t.AddShelf<ItemType::FullDress>(t.map->dressShelfList, 2, {3, 0, 4});
-                    t.AddShelf<ItemType::FullDress>(t.map->dressShelfList, 5, {-3, 0, 4});
-                  }},
-        ReachCase{"Scarf", [](Rivals& t) { t.AddShelf<ItemType::Neck>(t.map->scarfShelfList, 2, {0, 0, 5}); }}),
+    testing::Values(ReachCase{"Hat",
+                              [](Rivals& t) {
+                                t.AddShelf<ItemType::Hat>(t.map->muShelfList, 3, {4, 0, 3});
+                                t.AddShelf<ItemType::Hat>(t.map->muShelfList, 4, {-4, 0, 3});
+                              }},
+                    ReachCase{"Dress",
+                              [](Rivals& t) {
+                                t.AddShelf<ItemType::FullDress>(t.map->dressShelfList, 2, {3, 0, 4});
+                                t.AddShelf<ItemType::FullDress>(t.map->dressShelfList, 5, {-3, 0, 4});
+                              }},
+                    ReachCase{"Scarf",
+                              [](Rivals& t) {
+                                t.AddShelf<ItemType::Neck>(t.map->scarfShelfList, 2, {0, 0, 5});
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- empty or unusable lines --------------------------------------------------------------------
@@ -122,24 +124,31 @@ TEST_P(SkippingLines, OnlyShelvesInPlayAreChosen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Store, SkippingLines,
-    testing::Values(
-        SkipCase{"OneLineFilled", [](Rivals& t) { t.AddShelf<ItemType::Glass>(t.map->glassShelfList, 2, {2, 0, 4}); }},
-        // Hats and necks first draw one of their lines; an empty one hands over to its siblings.
-        SkipCase{"OneHatLineOfThree", [](Rivals& t) { t.AddShelf<ItemType::Hat>(t.map->noShelfList, 15, {2, 0, 4}); }},
-        SkipCase{"OneNeckLineOfTwo",
-                 [](Rivals& t) { t.AddShelf<ItemType::Neck>(t.map->necklaceShelfList, 1, {2, 0, 4}); }},
-        SkipCase{"OtherLinesOutOfPlay",
-                 [](Rivals& t) {
-                   t.AddShelf<ItemType::Skirt>(t.map->skirtShelfList, 2, {-2, 0, 4})->Clear();
-                   t.AddShelf<ItemType::Shoe>(t.map->shoeShelkList, 2, {-4, 0, 4})->Clear();
-                   t.AddShelf<ItemType::Bag>(t.map->bagShelfList, 2, {4, 0, 4});
-                 }},
-        SkipCase{"SomeShelvesOfALineOutOfPlay",
-                 [](Rivals& t) {
-                   t.AddShelf<ItemType::Hair>(t.map->hairShelfList, 2, {-2, 0, 4})->Clear();
-                   t.AddShelf<ItemType::Hair>(t.map->hairShelfList, 3, {2, 0, 4});
-                   t.AddShelf<ItemType::Hair>(t.map->hairShelfList, 4, {4, 0, 4})->Clear();
-                 }}),
+    testing::Values(SkipCase{"OneLineFilled",
+                             [](Rivals& t) {
+                               t.AddShelf<ItemType::Glass>(t.map->glassShelfList, 2, {2, 0, 4});
+                             }},
+                    // Hats and necks first draw one of their lines; an empty one hands over to its siblings.
+                    SkipCase{"OneHatLineOfThree",
+                             [](Rivals& t) {
+                               t.AddShelf<ItemType::Hat>(t.map->noShelfList, 15, {2, 0, 4});
+                             }},
+                    SkipCase{"OneNeckLineOfTwo",
+                             [](Rivals& t) {
+                               t.AddShelf<ItemType::Neck>(t.map->necklaceShelfList, 1, {2, 0, 4});
+                             }},
+                    SkipCase{"OtherLinesOutOfPlay",
+                             [](Rivals& t) {
+                               t.AddShelf<ItemType::Skirt>(t.map->skirtShelfList, 2, {-2, 0, 4})->Clear();
+                               t.AddShelf<ItemType::Shoe>(t.map->shoeShelkList, 2, {-4, 0, 4})->Clear();
+                               t.AddShelf<ItemType::Bag>(t.map->bagShelfList, 2, {4, 0, 4});
+                             }},
+                    SkipCase{"SomeShelvesOfALineOutOfPlay",
+                             [](Rivals& t) {
+                               t.AddShelf<ItemType::Hair>(t.map->hairShelfList, 2, {-2, 0, 4})->Clear();
+                               t.AddShelf<ItemType::Hair>(t.map->hairShelfList, 3, {2, 0, 4});
+                               t.AddShelf<ItemType::Hair>(t.map->hairShelfList, 4, {4, 0, 4})->Clear();
+                             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Rivals, AStoreWithNoShelfInPlayWarnsOnceAndLeavesTheOpponentWithoutAShelf) {
@@ -231,13 +240,14 @@ TEST_P(FillingMissing, FillsEveryMissingCategoryButEmotionsAndKeepsDressAndSepar
 
 INSTANTIATE_TEST_SUITE_P(
     Outfits, FillingMissing,
-    testing::Values(FillCase{"Nothing", [](FullStore&, Enemy&) {}, false, true, true},
-                    FillCase{"Dress",
-                             [](FullStore& t, Enemy& e) { e.ChooseClothesType(*t.map->dressShelfList[0]->itemPrefab); },
-                             true, false, false},
-                    FillCase{"SkirtWithoutShirt",
-                             [](FullStore& t, Enemy& e) { e.ChooseClothesType(*t.map->skirtShelfList[0]->itemPrefab); },
-                             false, true, true}),
+    testing::Values(
+        FillCase{"Nothing", [](FullStore&, Enemy&) {}, false, true, true},
+        FillCase{"Dress",
+                 [](FullStore& t, Enemy& e) { e.ChooseClothesType(*t.map->dressShelfList[0]->itemPrefab); },
+                 true, false, false},
+        FillCase{"SkirtWithoutShirt",
+                 [](FullStore& t, Enemy& e) { e.ChooseClothesType(*t.map->skirtShelfList[0]->itemPrefab); },
+                 false, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FullStore, WithASkirtOnlyAShirtIsAddedAmongTheSeparates) {
@@ -508,7 +518,8 @@ TEST_F(Rivals, MovedToTheStageEveryOpponentStandsIdleAtTheRunwayStart) {
     EXPECT_TRUE(h->agent->enabled());
   }
   Frames(60);  // idle opponents go nowhere of their own
-  for (const auto& h : manager->enemyList) EXPECT_LT(glm::distance(h->transform().position(), {10, 0, -10}), 1.5f);
+  for (const auto& h : manager->enemyList)
+    EXPECT_LT(glm::distance(h->transform().position(), {10, 0, -10}), 1.5f);
 }
 
 TEST_F(Rivals, PausedOpponentsStandStillAndGoOnWhenContinued) {
@@ -565,7 +576,7 @@ TEST_F(Rivals, HidingBodyPartsTogglesOnlyTheClothingMeshes) {
       {"LowerArm", &Enemy::HideLowerArm, {e->rightArmDownMesh.get(), e->leftArmDownMesh.get()}},
       {"Body", &Enemy::HideBody, {e->bodyTopMesh.get()}},
   };
-  const Meshes all = {e->bodyTopMesh.get(),    e->rightArmUpMesh.get(), e->leftArmUpMesh.get(),
+  const Meshes all = {e->bodyTopMesh.get(),      e->rightArmUpMesh.get(),  e->leftArmUpMesh.get(),
                       e->rightArmDownMesh.get(), e->leftArmDownMesh.get(), e->leftLegUpMesh.get(),
                       e->rightLegUpMesh.get()};
   for (const auto& c : cases) {

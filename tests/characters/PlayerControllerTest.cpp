@@ -25,6 +25,7 @@
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/backend/headless/HeadlessAudio.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Graphic.h"
@@ -659,6 +660,38 @@ TEST(PlayerWalking, OnTheWalkableFloorTheAgentKeepsThePlayerOutOfObstacles) {
   EXPECT_TRUE(agent->isActiveAndEnabled());
   EXPECT_EQ(Near(s.player->transform().position()), Near(s.map->initPos->transform().position()))
       << "the agent joins again where the reset put the figure";
+}
+
+TEST(PlayerLabels, TheRingsAndLabelsTurnToTheCameraWhileTheJoystickIsThere) {
+  Store s;
+  SceneObject* eye = s.rt.CreateObject("Main Camera");
+  eye->tag = "MainCamera";
+  eye->AddComponent<Camera>();
+  eye->transform().SetPosition({3, 4, -6});
+  s.player->ShowRings(true);
+  s.player->model->transform().SetEulerAngles({0, 70, 0});
+  s.rt.Frame(kStep);
+
+  auto towardEye = [&](const Transform& t) {
+    return glm::normalize(eye->transform().position() - t.position());
+  };
+  Transform& ring = s.player->backupCircle->transform();
+  EXPECT_NEAR(glm::dot(ring.forward(), towardEye(ring)), -1.f, 1e-4f)
+      << "faces away: drawn for a viewer behind";
+  EXPECT_NEAR(math::Angle(s.player->mainCircle->transform().rotation(), ring.rotation()), 0.f, 0.01f);
+  Transform& text = s.player->textHolder->transform();
+  EXPECT_NEAR(glm::dot(text.forward(), towardEye(text)), -1.f, 1e-4f);
+  Transform& rate = s.player->rateRot->transform();
+  Vector3 flat = towardEye(rate);
+  flat.y = 0;
+  EXPECT_NEAR(glm::dot(rate.forward(), glm::normalize(flat)), 1.f, 1e-4f) << "turns about the vertical only";
+  EXPECT_NEAR(rate.forward().y, 0.f, 1e-4f);
+
+  const Quaternion before = rate.rotation();
+  s.player->joystick = nullptr;
+  eye->transform().SetPosition({-5, 1, 5});
+  s.rt.Frame(kStep);
+  EXPECT_EQ(rate.rotation(), before) << "no joystick, no turning";
 }
 
 // --- presets, colours, effects -------------------------------------------------------------------

@@ -143,10 +143,10 @@ struct RivalsFixture : testing::Test {
     auto* animator = model->AddComponent<engine::Animator>();
     animator->controller = controller;
     enemy->anim = animator;
-    for (auto* holder : {&enemy->hatHolder, &enemy->shirtHolder, &enemy->skirtHolder, &enemy->hairHolder,
-                         &enemy->neckHolder, &enemy->wingHolder, &enemy->glassHolder, &enemy->bagHolder,
-                         &enemy->advancedShirt, &enemy->advancedDress, &enemy->advancedSkirt, &enemy->advancedShoe,
-                         &enemy->advancedScarf})
+    for (auto* holder :
+         {&enemy->hatHolder, &enemy->shirtHolder, &enemy->skirtHolder, &enemy->hairHolder, &enemy->neckHolder,
+          &enemy->wingHolder, &enemy->glassHolder, &enemy->bagHolder, &enemy->advancedShirt,
+          &enemy->advancedDress, &enemy->advancedSkirt, &enemy->advancedShoe, &enemy->advancedScarf})
       *holder = child("Holder", &model->transform());
     auto mesh = [&](const char* name, int slots) {
       auto* r = child(name, &model->transform())->AddComponent<engine::MeshRenderer>();

@@ -180,6 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
                    Key(SDLK_s, true, SDL_SCANCODE_S), Key(SDLK_d, false, SDL_SCANCODE_D),
                    KeyUp(SDLK_z, SDL_SCANCODE_W), Key(SDLK_w, false, SDL_SCANCODE_Z)},
                   {"key 119", "key 97", "key 100", "key up 119"}},
+        // The dance stage's keys: Q and E by their place (an AZERTY A types Q), Space by its symbol.
+        InputCase{"QESpaceForTheDanceStage",
+                  {Key(SDLK_a, false, SDL_SCANCODE_Q), Key(SDLK_e, false, SDL_SCANCODE_E), Key(SDLK_SPACE),
+                   Key(SDLK_SPACE, true), KeyUp(SDLK_SPACE), KeyUp(SDLK_a, SDL_SCANCODE_Q)},
+                  {"key 113", "key 101", "key 32", "key up 32", "key up 113"}},
         InputCase{"EveryKeyPressedIsLetGoToo",
                   {KeyUp(SDLK_ESCAPE), KeyUp(SDLK_BACKSPACE), KeyUp(SDLK_RETURN), KeyUp(SDLK_a)},
                   {"key up 27", "key up 8", "key up 13"}}),

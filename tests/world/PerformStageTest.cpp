@@ -4,17 +4,24 @@
 #include <cmath>
 #include <string>
 
+#include "catalogue/GameConfig.h"
+#include "catalogue/Item.h"
+#include "catalogue/StageMapSlots.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
+#include "services/ServiceRuntime.h"
 #include "world/PerformStage.h"
+#include "world/StoreLayout.h"
 
 using namespace engine;
 
 namespace {
 constexpr float kStep = 0.25f;
+
+bool SameRotation(const Quaternion& a, const Quaternion& b) { return std::abs(glm::dot(a, b)) > 1 - 1e-5f; }
 
 // The same orientation (q and -q are one rotation).
 void ExpectSameRotation(const Quaternion& a, const Vector3& euler, const std::string& what) {
@@ -165,4 +172,53 @@ TEST_F(Stage, AnItemGoneFromTheListIsSkipped) {
   stage->StopBackground();
   Run(1);
   EXPECT_EQ(cloud->transform().localPosition(), cloudAt);
+}
+
+// The packaged stage maps as the store's hook dresses them when they are placed.
+TEST(StageScenery, EveryPackagedStageMapGetsSceneryThatMovesDuringTheShow) {
+  Runtime rt(4);
+  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
+  rt.content().SetWaitForWorkers(true);
+  StageMapSlots slots;
+  slots.stageZone = rt.CreateObject("StageZone");
+  slots.onMapPlaced = [](SceneObject& copy) { AttachStageMovers(copy); };
+  auto* config = rt.CreateObject("GameConfig")->AddComponent<GameConfig>();
+  config->stageMapSlots = [&slots]() -> StageMapSlots* { return &slots; };
+  config->LoadClassroomMap();
+  config->LoadBeachMap();
+  config->LoadDreamMap();
+  config->LoadCityMap();
+  config->LoadNoelMap();
+  const std::pair<const char*, Handle<SceneObject>*> maps[] = {{"classroom", &slots.classRoom},
+                                                              {"beach", &slots.beach},
+                                                              {"dream world", &slots.dreamWorld},
+                                                              {"city", &slots.city},
+                                                              {"noel", &slots.noel}};
+  auto allPlaced = [&] {
+    for (auto& [name, slot] : maps)
+      if (!*slot) return false;
+    return true;
+  };
+  for (int i = 0; i < 10 && !allPlaced(); ++i) rt.Frame(kStep);
+  for (auto& [name, slot] : maps) {
+    ASSERT_TRUE(*slot) << name;
+    SceneObject* map = slot->get();
+    auto* stage = map->GetComponent<PerformStage>();
+    ASSERT_NE(stage, nullptr) << name;
+    ASSERT_FALSE(stage->listItem.empty()) << name;
+    // The show: the map is shown, its items start, and the map manager starts them.
+    map->SetActive(true);
+    rt.Frame(kStep);
+    stage->ActivateBackground();
+    for (int i = 0; i < 80; ++i) rt.Frame(kStep);  // 20 s
+    for (auto& item : stage->listItem) {
+      ASSERT_TRUE(item) << name;
+      const Transform& t = item->transform();
+      bool moved = glm::length(t.localPosition() - item->originPos) > 1e-3f ||
+                   !SameRotation(t.localRotation(), math::Euler(item->originRot));
+      EXPECT_TRUE(moved) << name << ": " << item->gameObject()->name << " (" << item->TypeName() << ")";
+    }
+    stage->StopBackground();
+    map->SetActive(false);
+  }
 }

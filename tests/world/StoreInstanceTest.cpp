@@ -22,7 +22,7 @@
 
 namespace {
 
-struct PackagedStore : testing::Test {
+struct InstantiatedStore : testing::Test {
   engine::Runtime rt{1};
   engine::TestLogSink log;
   MapManager* map = nullptr;
@@ -39,7 +39,7 @@ struct PackagedStore : testing::Test {
   }
 };
 
-TEST_F(PackagedStore, EveryLineHasItsShelvesEachWiredForPlay) {
+TEST_F(InstantiatedStore, EveryLineHasItsShelvesEachWiredForPlay) {
   EXPECT_EQ(built.shelves, 121);
   int shelves = 0;
   const std::vector<std::pair<const MapManager::ShelfList*, int>> lines = {
@@ -76,7 +76,7 @@ TEST_F(PackagedStore, EveryLineHasItsShelvesEachWiredForPlay) {
   EXPECT_NE(map->skirtShelfList[0]->radialMat, map->skirtShelfList[1]->radialMat);
 }
 
-TEST_F(PackagedStore, TheMapGetsItsZonesPointsAndSalons) {
+TEST_F(InstantiatedStore, TheMapGetsItsZonesPointsAndSalons) {
   EXPECT_TRUE(map->shopZone && map->stageZone && map->ceremonyZone);
   EXPECT_TRUE(map->shopZone->activeInHierarchy());
   EXPECT_FALSE(map->stageZone->activeSelf());
@@ -96,7 +96,7 @@ TEST_F(PackagedStore, TheMapGetsItsZonesPointsAndSalons) {
   EXPECT_TRUE(built.curtainLeft && built.curtainRight);
 }
 
-TEST_F(PackagedStore, TheCameraRigGetsEveryStation) {
+TEST_F(InstantiatedStore, TheCameraRigGetsEveryStation) {
   EXPECT_EQ(built.stations.size(), RequiredStationNames().size());
   // The shopping view sits behind and above the player, looking down at the shelves ahead.
   EXPECT_GT(rig->mainCamStat.pos.y, 3.f);
@@ -106,7 +106,7 @@ TEST_F(PackagedStore, TheCameraRigGetsEveryStation) {
   EXPECT_GT(rig->ceremonyCamHolderStat.pos.x, 30.f);
 }
 
-TEST_F(PackagedStore, WallsStandOnTheViewRayLayerAndOccludersOnTheShelfCullingLayer) {
+TEST_F(InstantiatedStore, WallsStandOnTheViewRayLayerAndOccludersOnTheShelfCullingLayer) {
   engine::LayerMask::RegisterLayer(6, "Wall");
   int walls = 0;
   for (engine::SceneObject* root : rt.RootObjects())
@@ -129,7 +129,7 @@ TEST_F(PackagedStore, WallsStandOnTheViewRayLayerAndOccludersOnTheShelfCullingLa
   EXPECT_NE(board->transform()->gameObject()->name.find("EndBoard"), std::string::npos);
 }
 
-TEST_F(PackagedStore, TheNavigationMeshReachesEveryRingFromTheStart) {
+TEST_F(InstantiatedStore, TheNavigationMeshReachesEveryRingFromTheStart) {
   ASSERT_TRUE(BuildStoreNavMesh(rt));
   auto& nav = rt.Extension<engine::NavigationWorld>();
   const engine::Vector3 start = map->initPos->transform().position();
@@ -155,7 +155,7 @@ TEST_F(PackagedStore, TheNavigationMeshReachesEveryRingFromTheStart) {
 }
 
 // A figure stepping onto a station's ring reaches the station's own component through its trigger.
-TEST_F(PackagedStore, AFigureOnARingReachesItsStation) {
+TEST_F(InstantiatedStore, AFigureOnARingReachesItsStation) {
   HairSalon* desk = nullptr;
   for (engine::SceneObject* root : rt.RootObjects())
     if (!desk) desk = root->GetComponentInChildren<HairSalon>(true);

@@ -215,11 +215,11 @@ def classroom():
     # Planks.
     for i in range(12):
         p.append(part("box", (-13 + i * 2.4, -0.015, -6), (0.05, 0.02, 40), hexc("#B9864F")))
-    # Back wall with three windows; the sky and clouds show through them.
+    # Back wall with a window either side of the chalkboard; the sky and clouds show through them.
     wall = hexc("#FFF3E0")
     p.append(part("box", (0, 0.8, -12), (30, 1.6, 0.3), wall))
     p.append(part("box", (0, 7.2, -12), (30, 2.8, 0.3), wall))
-    for x0, x1 in ((-15, -9), (-5, -3), (3, 5), (9, 15)):
+    for x0, x1 in ((-15, -9), (-5, 5), (9, 15)):
         p.append(part("box", ((x0 + x1) / 2, 3.7, -12), (x1 - x0, 4.2, 0.3), wall))
     p.append(part("box", (0, 3.7, -11.8), (5.6, 3.0, 0.1), hexc("#2E7D5B")))  # the chalkboard
     p.append(part("box", (0, 2.1, -11.7), (5.8, 0.12, 0.3), hexc("#8D6E63")))
@@ -227,12 +227,12 @@ def classroom():
         p.append(part("box", (x, 3.9 + (x % 1) * 0.3, -11.74), (1.0, 0.06, 0.02), hexc("#FFFFFF")))
     p.append(part("cylinder", (7, 8.0, -11.8), (1.0, 0.1, 1.0), hexc("#FFFFFF"), rot=(90, 0, 0)))
     p.append(part("box", (0, 10, -20), (40, 20, 0.2), hexc("#A7E1FF")))
-    for x, y, z, s in [(-7, 4.5, -16, 0.9), (0, 5.2, -17, 1.0), (7, 4.4, -16, 0.8)]:
+    for x, y, z, s in [(-7, 4.5, -16, 0.9), (7.5, 4.0, -17, 1.0), (-6, 3.3, -18, 0.7)]:
         p.append(cloud((x, y, z), s))
     # Desks and chairs along both sides of the runway.
     for side in (-1, 1):
         for i in range(3):
-            x, z = side * 5.5, -6 + i * 3
+            x, z = side * 3.8, -7 + i * 2.6
             p.append(part("box", (x, 0.75, z), (1.8, 0.1, 1.0), hexc("#FFCC80")))
             for lx in (-0.8, 0.8):
                 p.append(part("box", (x + lx, 0.37, z), (0.08, 0.75, 0.9), hexc("#90A4AE")))

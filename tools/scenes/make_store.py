@@ -331,6 +331,19 @@ def shop_zone():
                                      color=FLOOR_TILE))
     children.append(box("WaitFloor", [0, -0.05, (WAIT_S + HALL_S) / 2], [2 * WAIT_X, 0.1, HALL_S - WAIT_S],
                         WAIT_FLOOR, nav="walkable"))
+    for ix in range(-2, 3):
+        for iz in range(3):
+            if (ix + iz) % 2 == 0:
+                children.append(node(f"WaitTile{ix}_{iz}", shape="quad", shader="Unlit", rotation=[90, 0, 0],
+                                     position=r3([ix * 4, 0.002, WAIT_S + 2 + iz * 4]), scale=[3.9, 3.9, 1],
+                                     color=hexc("#D5EFE6")))
+    # A sofa by the south wall for those who wait for the door.
+    children.append(node("Sofa", position=[-4.5, 0, -15.2], children=[
+        box("Seat", [0, 0.25, 0], [2.6, 0.5, 0.9], hexc("#F48FB1"), nav="obstacle"),
+        box("Back", [0, 0.75, -0.35], [2.6, 0.6, 0.2], hexc("#F48FB1")),
+        box("Cushion", [-0.6, 0.55, 0.05], [1.1, 0.12, 0.7], hexc("#FFD1DC")),
+        box("Cushion2", [0.6, 0.55, 0.05], [1.1, 0.12, 0.7], hexc("#FFD1DC")),
+    ]))
     children.append(node("Carpet", shape="quad", shader="Unlit", rotation=[90, 0, 0], position=[-1.8, 0.004, -8],
                          scale=[3.2, 7.5, 1], color=hexc("#F7B8CF")))
     # Walls: the hall's west, north and east; the wall with the door; the waiting room's walls.
@@ -358,7 +371,7 @@ def shop_zone():
             box("Post", [0, 0.8, 0], [0.12, 1.6, 0.5], hexc("#D7CCF5", 0.8)),
             box("Light", [0, 1.62, 0], [0.14, 0.04, 0.52], hexc("#FA38D1"), shader="Unlit"),
         ]))
-    children.append(node("InitPos", role="point", settings={"name": "initPos"}, position=[0, 0, -10]))
+    children.append(node("InitPos", role="point", settings={"name": "initPos"}, position=[-1.8, 0, -10]))
     children.append(node("WaitRoomCull", role="point", settings={"name": "waitRoomCull"}, position=[0, 0, -2]))
     # Welcome counter and plants in the waiting room.
     children.append(box("WelcomeCounter", [5.5, 0.5, -14.6], [3.0, 1.0, 0.7], hexc("#F7B8CF"), nav="obstacle",
@@ -508,7 +521,7 @@ def zone_to_world(origin, p):
 
 
 def stations():
-    main_cam = ([0, 7.2, -6.4], [44, 0, 0])
+    main_cam = ([0, 8.0, -7.2], [45, 0, 0])
     cabin = ([0, 1.3, -3.0], [8, 0, 0])
     # The holder takes the station's rotation and the player faces its -z: the close-ups stand in front.
     salon = ([0, 1.35, -1.7], [10, 0, 0])
