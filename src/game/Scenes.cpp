@@ -45,6 +45,7 @@
 #include "screens/level/CanvasGameplay.h"
 #include "screens/level/CanvasEnd.h"
 #include "screens/level/CanvasRatePerformance.h"
+#include "screens/level/BoardScreens.h"
 #include "screens/level/LevelScreens.h"
 #include "screens/level/RatingScreens.h"
 #include "services/ServiceObjects.h"
@@ -141,6 +142,7 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
 // The level's screens, and the calls the store and the figures make into them.
 void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
   screens::BuildLevelScreens(rt, ui, &data, &config);
+  screens::BuildBoardScreens(rt, ui, &data);
   screens::BuildCanvasStart(rt, ui, &data);
   engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
   auto& calls = rt.Extension<LevelCalls>();

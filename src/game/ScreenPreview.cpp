@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "characters/Enemy.h"
+#include "characters/EnemyManager.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -26,9 +28,25 @@
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 17> kNames{
-    "message",  "question", "fade",  "curtain", "loading",   "internet",  "novideo",  "settings", "language",
-    "gameplay", "start",    "cabin", "hairsalon", "skinsalon", "roulette", "rate",     "end"};
+constexpr std::array<std::string_view, 19> kNames{
+    "message",  "question",  "fade",        "curtain", "loading",  "internet", "novideo",
+    "settings", "language",  "gameplay",    "start",   "cabin",    "hairsalon", "skinsalon",
+    "roulette", "rate",      "end",         "leaderboard", "achievement"};
+
+// A judged show for the leaderboard: the five opponents as the level named them and the player third.
+void RankTheCast() {
+  MapManager* map = MapManager::ins();
+  if (!map) return;
+  map->candidateList.clear();
+  int score = 14;
+  if (EnemyManager* enemies = EnemyManager::ins())
+    for (const auto& e : enemies->enemyList)
+      if (Enemy* enemy = e.get()) {
+        if (map->candidateList.size() == 2) map->candidateList.emplace_back("You", score--);
+        map->candidateList.emplace_back(enemy->candidateName, score--);
+      }
+  if (map->candidateList.size() < 3) map->candidateList.emplace_back("You", score);
+}
 
 class PreviewRunner : public engine::Component {
  public:
@@ -88,6 +106,16 @@ class PreviewRunner : public engine::Component {
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasStart);
       if (auto* start = ui.Screen<CanvasStart>(CanvasID::CanvasStart); start && name == "roulette") start->OnClickStart();
+    } else if (name == "leaderboard") {
+      // Over the show's stage, as the curtain leaves it.
+      co_await ShowWorldPreview(runtime(), "stage-city");
+      RankTheCast();
+      ui.OpenCanvas(CanvasID::CanvasLeaderBoard);
+    } else if (name == "achievement") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasStart);
+      ui.OpenCanvas(CanvasID::CanvasAchievement);
     } else if (name == "gameplay") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
