@@ -44,6 +44,21 @@ ui::Text* Counter(ui::RectTransform& parent, const std::string& name, style::Ico
   return text;
 }
 
+ThemeBandParts ThemeBand(ui::RectTransform& parent, const ui::Place& place, bool titleSize) {
+  ui::Image* band = style::Row(parent, "Theme", place);
+  band->raycastTarget = false;
+  ui::RectTransform& b = *band->rectTransform();
+  const float h = place.size.y;
+  ui::Image* icon = ui::CreateImage("IconTheme", b, {.position = {-place.size.x / 2 + h / 2 + 10, 0}, .size = {h - 16, h - 16}},
+                                    engine::Color::White());
+  icon->preserveAspect = true;
+  icon->raycastTarget = false;
+  const ui::Place namePlace{.position = {h / 2, 0}, .size = {place.size.x - h - 40, h - 6}};
+  ui::Text* name = titleSize ? style::Title(b, "ThemeText", "", namePlace) : style::Body(b, "ThemeText", "", namePlace);
+  name->gameObject()->AddComponent<engine::LocalizedText>();
+  return {icon, name};
+}
+
 CanvasGameplay* BuildCanvasGameplay(engine::Runtime& rt, DataManager* data, GameConfig* config) {
   ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasGameplay", ui::RenderMode::ScreenSpaceOverlay, kGameplayOrder);
   engine::SceneObject* root = canvas->gameObject();
@@ -72,16 +87,9 @@ CanvasGameplay* BuildCanvasGameplay(engine::Runtime& rt, DataManager* data, Game
   ui::Place themePlace = top;
   themePlace.position = {0, -190};
   themePlace.size = {620, 96};
-  ui::Image* themeBand = style::Row(*safe, "Theme", themePlace);
-  themeBand->raycastTarget = false;
-  ui::RectTransform& band = *themeBand->rectTransform();
-  ui::Image* icon = ui::CreateImage("IconTheme", band, {.position = {-250, 0}, .size = {80, 80}}, engine::Color::White());
-  icon->preserveAspect = true;
-  icon->raycastTarget = false;
-  screen->iconTheme = icon;
-  ui::Text* theme = style::Title(band, "ThemeText", "", {.position = {40, 0}, .size = {480, 90}});
-  theme->gameObject()->AddComponent<engine::LocalizedText>();
-  screen->themeTxt = theme;
+  const ThemeBandParts theme = ThemeBand(*safe, themePlace, true);
+  screen->iconTheme = theme.icon;
+  screen->themeTxt = theme.name;
 
   // The two optional buttons on the right edge, above the joystick's reach.
   const ui::Place right{.anchorMin = {1, 0.5f}, .anchorMax = {1, 0.5f}};
@@ -141,14 +149,9 @@ SalonPanel BuildSalonPanel(ui::RectTransform& safe, const char* titleKey, const 
                                                   .anchorMax = {0.5f, 0}});
   ui::RectTransform& p = *panel->rectTransform();
   Localized(style::Title(p, "Heading", "", {.position = {0, 270}, .size = {700, 96}}), titleKey);
-  ui::Image* row = style::Row(p, "Theme", {.position = {-110, 170}, .size = {560, 84}});
-  row->raycastTarget = false;
-  ui::Image* icon = ui::CreateImage("IconTheme", *row->rectTransform(), {.position = {-230, 0}, .size = {70, 70}},
-                                    engine::Color::White());
-  icon->preserveAspect = true;
-  icon->raycastTarget = false;
-  ui::Text* title = style::Body(*row->rectTransform(), "ThemeText", "", {.position = {30, 0}, .size = {440, 80}});
-  title->gameObject()->AddComponent<engine::LocalizedText>();
+  const ThemeBandParts theme = ThemeBand(p, {.position = {-110, 170}, .size = {560, 84}}, false);
+  ui::Image* icon = theme.icon;
+  ui::Text* title = theme.name;
   ui::Text* timer = Counter(p, "Timer", style::Icon::Clock, {.position = {330, 170}, .size = {220, 84}},
                             style::Colors().primary);
   ui::Text* prompt = Localized(style::Body(p, "Prompt", "", {.position = {0, 80}, .size = {880, 70}}), promptKey);
@@ -233,16 +236,9 @@ CanvasCabin* BuildCanvasCabin(engine::Runtime& rt, DataManager* data) {
                                                    .anchorMax = {0.5f, 0}});
   ui::RectTransform& p = *panel->rectTransform();
   Localized(style::Title(p, "Heading", "", {.position = {0, 440}, .size = {700, 96}}), "ui_cabin");
-  ui::Image* row = style::Row(p, "Theme", {.position = {-120, 350}, .size = {580, 84}});
-  row->raycastTarget = false;
-  ui::Image* icon = ui::CreateImage("IconTheme", *row->rectTransform(), {.position = {-240, 0}, .size = {70, 70}},
-                                    engine::Color::White());
-  icon->preserveAspect = true;
-  icon->raycastTarget = false;
-  screen->iconTheme = icon;
-  ui::Text* title = style::Body(*row->rectTransform(), "ThemeText", "", {.position = {30, 0}, .size = {460, 80}});
-  title->gameObject()->AddComponent<engine::LocalizedText>();
-  screen->titleTxt = title;
+  const ThemeBandParts theme = ThemeBand(p, {.position = {-120, 350}, .size = {580, 84}}, false);
+  screen->iconTheme = theme.icon;
+  screen->titleTxt = theme.name;
   screen->timerText = Counter(p, "Timer", style::Icon::Clock, {.position = {340, 350}, .size = {220, 84}},
                               style::Colors().primary);
 

@@ -7,6 +7,7 @@ namespace engine {
 class Runtime;
 struct Color;
 namespace ui {
+class Image;
 class RectTransform;
 class Text;
 struct Place;
@@ -33,6 +34,13 @@ constexpr int kSalonOrder = 14;
 // A white rounded band with an icon at its left and a number beside it (gold, countdown); the number's text.
 engine::ui::Text* Counter(engine::ui::RectTransform& parent, const std::string& name, style::Icon icon,
                           const engine::ui::Place& place, engine::Color iconColor);
+
+// A light band with the theme's picture at its left and its name beside it (localised by key).
+struct ThemeBandParts {
+  engine::ui::Image* icon;
+  engine::ui::Text* name;
+};
+ThemeBandParts ThemeBand(engine::ui::RectTransform& parent, const engine::ui::Place& place, bool titleSize);
 
 CanvasGameplay* BuildCanvasGameplay(engine::Runtime& rt, DataManager* data, GameConfig* config);
 CanvasHairSalon* BuildCanvasHairSalon(engine::Runtime& rt);

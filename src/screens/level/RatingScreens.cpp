@@ -117,14 +117,11 @@ CanvasRatePerformance* BuildCanvasRatePerformance(engine::Runtime& rt, DataManag
                                            At({0.5f, 1}, {400, -70}, {style::kIconButtonSize, style::kIconButtonSize}));
   settings->onClick.AddListener(*screen, [](CanvasRatePerformance& s) { s.OnClickSetting(); });
 
-  ui::Image* themeBand = style::Row(*safe, "Theme", At({0.5f, 1}, {0, -190}, {620, 96}));
-  themeBand->raycastTarget = false;
-  ui::RectTransform& band = *themeBand->rectTransform();
-  ui::Image* icon = ui::CreateImage("IconTheme", band, {.position = {-250, 0}, .size = {80, 80}}, engine::Color::White());
-  icon->preserveAspect = true;
-  icon->raycastTarget = false;
-  screen->iconTheme = icon;
-  screen->themeTxt = style::Title(band, "ThemeText", "", {.position = {40, 0}, .size = {480, 90}});
+  const ThemeBandParts theme = ThemeBand(*safe, At({0.5f, 1}, {0, -190}, {620, 96}), true);
+  screen->iconTheme = theme.icon;
+  screen->themeTxt = theme.name;
+  // This screen shows the theme's plain name; no key drives it.
+  if (auto* localized = theme.name->gameObject()->GetComponent<engine::LocalizedText>()) localized->SetEnabled(false);
 
   ui::Button* skip = style::SecondaryButton(*safe, "btnSkip", "", At({1, 1}, {-150, -320}, {280, 120}));
   LocalizeLabel(*skip, "ui_skip");
