@@ -19,6 +19,11 @@
 // its components and of its children's components; they do not come back on reactivation.
 // Destroy takes effect at the end of the frame.
 //
+// The base FixedUpdate, Update and LateUpdate are empty and mark the component as not using that
+// hook: after the first such call the runtime leaves it out of that pass for good. So an override
+// never calls Component::FixedUpdate/Update/LateUpdate (there is nothing in them to call), or its
+// component would stop getting the hook.
+//
 // Copies (Instantiate) are made with the component's copy constructor, which AddComponent records
 // for every copyable type; a component holding handles into its own tree overrides OnRemap so the
 // copy points into the copied tree.
@@ -47,7 +52,9 @@ struct TaskRecord;
 class Component : public Object {
  public:
   Component() = default;
-  Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+  // A copy has the same type, so it skips the same passes.
+  Component(const Component& other)
+      : Object(other), enabled_(other.enabled_), unusedPasses_(other.unusedPasses_) {}
   Component& operator=(const Component&) = delete;
   ~Component() override;
 
@@ -78,9 +85,9 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  virtual void FixedUpdate() { unusedPasses_ |= 1u << kFixedPass; }
+  virtual void Update() { unusedPasses_ |= 1u << kUpdatePass; }
+  virtual void LateUpdate() { unusedPasses_ |= 1u << kLatePass; }
   virtual void OnTriggerEnter(Collider& other) {}
   virtual void OnTriggerStay(Collider& other) {}
   virtual void OnTriggerExit(Collider& other) {}
@@ -102,6 +109,8 @@ class Component : public Object {
 
  private:
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
+  // The per-frame passes, each with its own list in the runtime.
+  enum Pass : unsigned char { kFixedPass, kUpdatePass, kLatePass, kPassCount };
 
   SceneObject* object_ = nullptr;
   Cloner cloner_ = nullptr;
@@ -111,7 +120,9 @@ class Component : public Object {
   bool started_ = false;
   bool destroyPending_ = false;
   bool startQueued_ = false;
+  unsigned char unusedPasses_ = 0;  // bit per Pass: its base hook ran, so the pass skips this one
   int slot_ = -1;  // index in the runtime's update list
+  int passSlots_[kPassCount] = {-1, -1, -1};  // index in each pass list, -1 once left out
   std::vector<detail::TaskRecord*> tasks_;
 };
 

@@ -152,6 +152,11 @@ void Runtime::OnComponentAttached(Component* c) {
   }
   c->slot_ = static_cast<int>(components_.size());
   components_.push_back(c);
+  for (int pass = 0; pass < Component::kPassCount; ++pass)
+    if (!(c->unusedPasses_ & (1u << pass))) {
+      c->passSlots_[pass] = static_cast<int>(passes_[pass].size());
+      passes_[pass].push_back(c);
+    }
   if (!o->activeInHierarchy_) return;
   c->awoken_ = true;
   Guarded(c, "Awake", [&] { c->Awake(); });
@@ -361,6 +366,7 @@ void Runtime::DestroyNow(SceneObject* root) {
       c->StopAllTasks();  // OnDestroy may have started one
       if (c->slot_ >= 0) components_[c->slot_] = nullptr;
       c->slot_ = -1;
+      LeavePasses(c);
     }
   componentsDirty_ = true;
 }
@@ -415,6 +421,7 @@ void Runtime::ProcessDestroys() {
       if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
       c->StopAllTasks();
       if (c->slot_ >= 0) components_[c->slot_] = nullptr;
+      LeavePasses(c);
       componentsDirty_ = true;
       auto& list = o->components_;
       list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
@@ -430,6 +437,7 @@ void Runtime::ProcessDestroys() {
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = static_cast<int>(i);
     componentsDirty_ = false;
   }
+  for (int pass = 0; pass < Component::kPassCount; ++pass) CompactPass(pass);
 }
 
 // ---- frame loop ------------------------------------------------------------------------------------
@@ -441,6 +449,42 @@ void Runtime::ForEachLiveComponent(F&& f) {
     Component* c = components_[i];
     if (c && c->started_ && c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy_) f(c);
   }
+}
+
+// Same rules as ForEachLiveComponent, over the pass's own list. A component whose base hook ran
+// leaves the list: it has no override, so later frames do not visit it at all.
+void Runtime::RunPass(int pass, const char* hook, void (Component::*call)()) {
+  std::vector<Component*>& list = passes_[pass];
+  const unsigned bit = 1u << pass;
+  size_t n = list.size();  // components added during the pass wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];  // indexed each time: a hook may add components and grow the list
+    if (!c || !c->started_ || !c->enabled_ || c->destroyPending_ || !c->object_->activeInHierarchy_) continue;
+    Guarded(c, hook, [&] { (c->*call)(); });
+    if (c->unusedPasses_ & bit) {
+      list[i] = nullptr;
+      c->passSlots_[pass] = -1;
+      passDirty_[pass] = true;
+    }
+  }
+  CompactPass(pass);
+}
+
+void Runtime::LeavePasses(Component* c) {
+  for (int pass = 0; pass < Component::kPassCount; ++pass)
+    if (int& slot = c->passSlots_[pass]; slot >= 0) {
+      passes_[pass][slot] = nullptr;
+      slot = -1;
+      passDirty_[pass] = true;
+    }
+}
+
+void Runtime::CompactPass(int pass) {
+  if (!passDirty_[pass]) return;
+  std::vector<Component*>& list = passes_[pass];
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  for (size_t i = 0; i < list.size(); ++i) list[i]->passSlots_[pass] = static_cast<int>(i);
+  passDirty_[pass] = false;
 }
 
 FramePhase PhaseOf(HookSlot slot) {
@@ -507,18 +551,18 @@ void Runtime::Frame(float unscaledDeltaTime) {
     time.fixedTime += time.fixedDeltaTime;
     time.inFixedStep = true;
     time.deltaTime = time.fixedDeltaTime;
-    ForEachLiveComponent([](Component* c) { Guarded(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+    RunPass(Component::kFixedPass, "FixedUpdate", &Component::FixedUpdate);
     RunHooks(FramePhase::AfterFixedStep);
     time.inFixedStep = false;
     time.deltaTime = scaled;
   }
 
   RunStarts();
-  ForEachLiveComponent([](Component* c) { Guarded(c, "Update", [&] { c->Update(); }); });
+  RunPass(Component::kUpdatePass, "Update", &Component::Update);
   RunHooks(FramePhase::AfterUpdate);
   tasks_.RunFramePhase();
   tweens_->Update();
-  ForEachLiveComponent([](Component* c) { Guarded(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+  RunPass(Component::kLatePass, "LateUpdate", &Component::LateUpdate);
   RunHooks(FramePhase::Render);
   tasks_.RunEndOfFramePhase();
   ProcessDestroys();

@@ -160,6 +160,9 @@ class Runtime {
   void RunStarts();
   template <class F>
   void ForEachLiveComponent(F&& f);
+  void RunPass(int pass, const char* hook, void (Component::*call)());
+  void LeavePasses(Component* c);
+  void CompactPass(int pass);
   void ProcessDestroys();
   void DestroyNow(SceneObject* o);
   void SweepDestroyed();
@@ -178,6 +181,10 @@ class Runtime {
   std::vector<std::unique_ptr<SceneObject>> objects_;    // every scene object, creation order
   std::vector<std::unique_ptr<SceneObject>> templates_;
   std::vector<Component*> components_;                   // update order; null slots are compacted
+  // Per pass (FixedUpdate, Update, LateUpdate): the components of components_, in its order, whose
+  // hook is not yet known to be the base one. Null slots are compacted after the pass.
+  std::vector<Component*> passes_[Component::kPassCount];
+  bool passDirty_[Component::kPassCount] = {};
   std::vector<Handle<Component>> startQueue_;
   // Handles: an OnDestroy may destroy what another queued entry is part of.
   std::vector<Handle<SceneObject>> destroyQueue_;

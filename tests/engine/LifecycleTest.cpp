@@ -398,3 +398,145 @@ TEST(Templates, InstantiateKeepsInactiveChildrenInactive) {
   EXPECT_FALSE(hiddenCopy->gameObject()->activeInHierarchy());
   EXPECT_THAT(*j, IsEmpty());
 }
+
+// Components that override only some of the per-frame hooks; the others stay the base ones.
+namespace {
+class PassNoter : public Component {
+ public:
+  PassNoter(Journal j, std::string name) : journal(std::move(j)), label(std::move(name)) {}
+  PassNoter(const PassNoter&) = default;
+  Journal journal;
+  std::string label;
+
+ protected:
+  void Note(const char* hook) { journal->push_back(label + ":" + hook); }
+};
+class FixedOnly : public PassNoter {
+ public:
+  using PassNoter::PassNoter;
+
+ protected:
+  void FixedUpdate() override { Note("FixedUpdate"); }
+};
+class UpdateOnly : public PassNoter {
+ public:
+  using PassNoter::PassNoter;
+
+ protected:
+  void Update() override { Note("Update"); }
+};
+class LateOnly : public PassNoter {
+ public:
+  using PassNoter::PassNoter;
+
+ protected:
+  void LateUpdate() override { Note("LateUpdate"); }
+};
+class NoPass : public PassNoter {
+ public:
+  using PassNoter::PassNoter;
+};
+// Calls its parent class's override, which is not the base hook: both keep running.
+class UpdateOnTop : public UpdateOnly {
+ public:
+  using UpdateOnly::UpdateOnly;
+
+ protected:
+  void Update() override {
+    UpdateOnly::Update();
+    Note("UpdateOnTop");
+  }
+};
+}  // namespace
+
+TEST(FramePasses, EachHookReachesItsOverridersInTheOrderTheyWereAdded) {
+  Runtime rt;
+  Journal j = NewJournal();
+  SceneObject* o = rt.CreateObject("o");
+  o->AddComponent<LateOnly>(j, "a");
+  o->AddComponent<NoPass>(j, "b");
+  rt.CreateObject("p")->AddComponent<HookRecorder>(j, "c");
+  o->AddComponent<UpdateOnTop>(j, "d");
+  o->AddComponent<FixedOnly>(j, "e");
+  o->AddComponent<UpdateOnly>(j, "f");
+  const std::vector<std::string> frame = {"c:FixedUpdate", "e:FixedUpdate", "c:Update",     "d:Update",
+                                          "d:UpdateOnTop", "f:Update",      "a:LateUpdate", "c:LateUpdate"};
+  rt.Frame(0.02f);  // exactly one fixed step a frame
+  j->clear();
+  // The same calls on every later frame, once the passes know who overrides what.
+  for (int i = 0; i < 3; ++i) {
+    rt.Frame(0.02f);
+    EXPECT_EQ(*j, frame) << "frame " << i;
+    j->clear();
+  }
+}
+
+TEST(FramePasses, SkipRulesHoldForComponentsThatOverrideOnlySomeHooks) {
+  struct Spawner : Component {
+    Journal j;
+    bool done = false;
+    explicit Spawner(Journal jj) : j(std::move(jj)) {}
+    void Update() override {
+      if (done) return;
+      done = true;
+      gameObject()->AddComponent<LateOnly>(j, "late");
+    }
+  };
+  Runtime rt;
+  Journal j = NewJournal();
+  SceneObject* o = rt.CreateObject("o");
+  o->AddComponent<Spawner>(j);
+  auto* a = o->AddComponent<LateOnly>(j, "a");
+  auto* b = o->AddComponent<UpdateOnly>(j, "b");
+  rt.Frame(0.005f);  // short frames: no fixed step
+  // Added during Update: nothing this frame, not even LateUpdate, which comes after.
+  EXPECT_THAT(*j, ElementsAre("b:Update", "a:LateUpdate"));
+  j->clear();
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, ElementsAre("b:Update", "a:LateUpdate", "late:LateUpdate"));
+  j->clear();
+
+  // Disabled ones are skipped and resume when enabled again; so do those on a deactivated object.
+  a->SetEnabled(false);
+  b->SetEnabled(false);
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, ElementsAre("late:LateUpdate"));
+  j->clear();
+  a->SetEnabled(true);
+  b->SetEnabled(true);
+  o->SetActive(false);
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, IsEmpty());
+  o->SetActive(true);
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, ElementsAre("b:Update", "a:LateUpdate", "late:LateUpdate"));
+  j->clear();
+
+  // A destroyed component is not called again; the others keep their order, and one added after it
+  // comes last.
+  rt.Destroy(a);
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, ElementsAre("b:Update", "late:LateUpdate"));
+  j->clear();
+  o->AddComponent<UpdateOnly>(j, "c");
+  rt.Frame(0.005f);
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, ElementsAre("b:Update", "c:Update", "late:LateUpdate", "b:Update", "c:Update",
+                              "late:LateUpdate"));
+}
+
+TEST(FramePasses, CopiesOfTemplatesAndOfLiveObjectsGetTheHooksTheyOverride) {
+  Runtime rt;
+  Journal j = NewJournal();
+  SceneObject* t = rt.CreateTemplate("t");
+  t->AddComponent<LateOnly>(j, "t");
+  SceneObject* live = rt.CreateObject("live");
+  live->AddComponent<UpdateOnly>(j, "u");
+  live->AddComponent<LateOnly>(j, "l");
+  rt.Frame(0.005f);  // the live object's passes now know what it overrides
+  j->clear();
+  rt.Instantiate(*live);
+  rt.Instantiate(*t);
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, ElementsAre("u:Update", "u:Update", "l:LateUpdate", "l:LateUpdate", "t:LateUpdate"));
+}
