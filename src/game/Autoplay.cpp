@@ -16,6 +16,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
@@ -47,6 +48,8 @@ constexpr int kThumb = 1;
 constexpr float kArriveDistance = 0.25f;
 // Slower within this distance, so the figure stops on the ring rather than past it.
 constexpr float kSlowDistance = 1.0f;
+// A lit ring this close is the target's own, not a neighbour's passed on the way.
+constexpr float kLitDistance = 1.2f;
 // Standing this long on a ring is past the buy time with a margin for the trigger's first frame.
 constexpr float kStandSeconds = 2.0f;
 // A shelf not reached in this long is given up (something is in the way).
@@ -134,6 +137,7 @@ struct Autoplay::State {
 
   bool Tap(const std::string& name) {
     ui::PressResult r = Events().ClickButton(name);
+    engine::Log::Info("Autoplay: tap " + name + (r == ui::PressResult::Clicked ? "" : " (missed)"));
     Think();
     return r == ui::PressResult::Clicked;
   }
@@ -174,6 +178,13 @@ struct Autoplay::State {
   bool AnswerNotices(UIManager& screens) {
     ui::EventSystem& events = Events();
     if (Shown(events, "btnContinue")) return Tap("btnContinue");
+    // The notices (no video, no connection) have one button, which closes them.
+    for (const char* notice : {"CanvasNoVideo/SafeArea/Panel/Button", "CanvasInternet/SafeArea/Panel/Button"})
+      if (Shown(events, notice)) {
+        ReleaseThumb();
+        Tap(notice);
+        return true;
+      }
     for (CanvasID id : {CanvasID::CanvasDailyReward, CanvasID::CanvasOfferItem, CanvasID::CanvasOfferGold,
                         CanvasID::CanvasNoVideo, CanvasID::CanvasHairSalon, CanvasID::CanvasSkinSalon,
                         CanvasID::CanvasSetting})
@@ -318,7 +329,11 @@ struct Autoplay::State {
     Vector3 left = ring - at;
     left.y = 0;
     const float distance = std::sqrt(left.x * left.x + left.z * left.z);
-    if (distance <= kArriveDistance) {
+    // The ring under the figure lights up on a shelf's stepping stone: that is being there, even
+    // where the aisle does not reach the stone's centre.
+    engine::ui::Image* lit = player->backupCircle.get();
+    const bool onRing = lit && lit->gameObject()->activeInHierarchy() && distance < kLitDistance;
+    if (distance <= kArriveDistance || onRing || standingSince >= 0) {
       ReleaseThumb();
       if (standingSince < 0) {
         standingSince = Now();
@@ -400,10 +415,12 @@ struct Autoplay::State {
       return;
     }
     // Ready for the runway: go early through the showcase; a person sometimes looks and declines.
-    if (!showcaseAnswered && Shown(events, "btnShowcase") && (done || random.Value() < 0.002f)) {
-      showcaseAnswered = true;
-      showcaseYes = done;
-      Tap("btnShowcase");
+    if (!showcaseYes && Shown(events, "btnShowcase") && (done || (!showcaseAnswered && random.Value() < 0.002f))) {
+      // Something may cover it for a moment (a message); then it is tried again later.
+      if (Tap("btnShowcase")) {
+        showcaseAnswered = true;
+        showcaseYes = done;
+      }
     }
   }
 
