@@ -53,9 +53,10 @@ std::string Usage() {
          "  --locale CODE       the language to show (en, vi, pt-BR, ...)\n"
          "  --preview P[@S]     show the panel P (message, question, fade, curtain, loading, internet,\n"
          "                      novideo, settings, language, gameplay, start, roulette, cabin, hairsalon,\n"
-         "                      skinsalon), the world view P (store, store-top, salon-hair,\n"
-         "                      salon-skin, ceremony, stage-beach, stage-city, stage-classroom,\n"
-         "                      stage-dreamworld, stage-noel) or a figure view (figure, outfit1..3,\n"
+         "                      skinsalon, rate, end, leaderboard, achievement), the world view P\n"
+         "                      (store, store-top, salon-hair, salon-skin, ceremony, stage-beach,\n"
+         "                      stage-city, stage-classroom, stage-dreamworld, stage-noel) or a\n"
+         "                      figure view (figure, outfit1..3,\n"
          "                      effect1..7, dance, cheer, walk, cast, shopping; -q: three quarters)\n"
          "                      once the lobby has started and end the run S seconds later (default 1),\n"
          "                      for --screenshot\n"
@@ -150,7 +151,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
         r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-                  "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, a world view or a figure view "
+                  "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, rate, end, leaderboard, "
+                  "achievement, a world view or a figure view "
                   "(see --help), not " +
                   engine::TextExcerpt(v);
         return r;

@@ -41,6 +41,8 @@ using MaterialPtr = std::shared_ptr<engine::Material>;
 constexpr float kClothGap = 0.004f;
 // The torso is a little flatter front to back than it is wide.
 constexpr float kTorsoDepth = 0.86f;
+// Degrees the face layer is tipped down.
+constexpr float kFaceTilt = 9.0f;
 // Opponents stroll and shop a little slower than the player walks at full stick.
 constexpr float kOpponentSpeed = 3.2f;
 // The head is drawn larger than life, the look of the game; scaling the bone scales what is worn on it
@@ -391,6 +393,8 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   // The head: its centre 9 cm above the head joint, as hats and hairs are made for.
   p.skinHeadMesh = Part(rt, "skinHeadMesh", bone(B::Head), art.head, skinFace, {0, 0.09f, 0});
   p.headMesh = Part(rt, "headMesh", bone(B::Head), art.face, baseHead, {0, 0.09f, 0});
+  // The features a little lower on the face than the faces are drawn, clear of a fringe.
+  p.headMesh->transform().SetLocalEulerAngles({kFaceTilt, 0, 0});
 
   p.hairMaterial = std::make_shared<engine::Material>("Standard", o.name + " hair");
   p.hairMaterial->SetFloat("_Glossiness", 0.3f);

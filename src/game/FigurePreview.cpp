@@ -205,14 +205,18 @@ engine::Task ShowFigurePreview(engine::Runtime& rt, engine::Component& owner, st
   Piece(rt, "Floor", at, engine::MeshBuilder::Disc(3.2f, 0, 64), {0.96f, 0.90f, 0.92f, 1}, {0, 0, 0});
   Piece(rt, "Backdrop", at, engine::MeshBuilder::Quad({10, 6}), {0.99f, 0.83f, 0.88f, 1}, {0, 3, 2.6f});
 
-  engine::SceneObject* key = rt.CreateObject("KeyLight", &at);
-  key->transform().SetLocalEulerAngles({40, 30, 0});
-  key->AddComponent<engine::Light>()->intensity = 1.05f;
-  engine::SceneObject* fill = rt.CreateObject("FillLight", &at);
-  fill->transform().SetLocalEulerAngles({20, -140, 0});
-  auto* fillLight = fill->AddComponent<engine::Light>();
-  fillLight->intensity = 0.35f;
-  fillLight->color = {0.85f, 0.9f, 1, 1};
+  // The store's own lights light the studio too, so the figures look as they do in the game; a scene
+  // without any gets a key and a fill light.
+  if (!rt.FindObjectOfType<engine::Light>()) {
+    engine::SceneObject* key = rt.CreateObject("KeyLight", &at);
+    key->transform().SetLocalEulerAngles({40, 30, 0});
+    key->AddComponent<engine::Light>()->intensity = 1.05f;
+    engine::SceneObject* fill = rt.CreateObject("FillLight", &at);
+    fill->transform().SetLocalEulerAngles({20, -140, 0});
+    auto* fillLight = fill->AddComponent<engine::Light>();
+    fillLight->intensity = 0.35f;
+    fillLight->color = {0.85f, 0.9f, 1, 1};
+  }
 
   engine::SceneObject* cam = rt.CreateObject("StudioCamera", &at);
   cam->transform().SetLocalPosition({0, 1.05f, view->pose.empty() ? -3.3f : -4.4f});

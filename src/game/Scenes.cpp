@@ -1,5 +1,6 @@
 #include "game/Scenes.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "catalogue/GameConfig.h"
@@ -42,7 +43,11 @@
 #include "screens/lobby/SettingsScreens.h"
 #include "screens/lobby/StartScreen.h"
 #include "screens/level/CanvasGameplay.h"
+#include "screens/level/CanvasEnd.h"
+#include "screens/level/CanvasRatePerformance.h"
+#include "screens/level/BoardScreens.h"
 #include "screens/level/LevelScreens.h"
+#include "screens/level/RatingScreens.h"
 #include "services/ServiceObjects.h"
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
@@ -137,6 +142,7 @@ void BuildSettingsScreens(engine::Runtime& rt, UIManager& ui, FeelingManager& fe
 // The level's screens, and the calls the store and the figures make into them.
 void BuildLevelScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameConfig& config) {
   screens::BuildLevelScreens(rt, ui, &data, &config);
+  screens::BuildBoardScreens(rt, ui, &data);
   screens::BuildCanvasStart(rt, ui, &data);
   engine::Handle<CanvasGameplay> gameplay(ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay));
   auto& calls = rt.Extension<LevelCalls>();
@@ -191,7 +197,8 @@ void BuildGame(engine::Runtime& rt) {
                  [&rt](const std::string& key) { return EffectTemplate(rt, key); });
   engine::SceneObject* mapObject = rt.CreateObject("MapManager");
   auto* map = mapObject->AddComponent<MapManager>();
-  BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
+  const BuiltStore store =
+      BuildStore(rt, *map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   LoadThemes(*map, rt.application.contentPath.empty() ? RUNWAY_CONTENT_DIR : rt.application.contentPath);
   config->stageMapSlots = []() -> StageMapSlots* { return MapManager::ins(); };
   auto* uiManager = rt.CreateObject("UIManager")->AddComponent<UIManager>();
@@ -207,9 +214,51 @@ void BuildGame(engine::Runtime& rt) {
   JoinCalls(rt, *internet);
   BuildNoticeScreens(rt, *uiManager, *data, *internet);
   BuildLevelScreens(rt, *uiManager, *data, *config);
+  BuildRatingScreens(rt, *uiManager, *data, gm);
+  // The ceremony stands the three best on the store's podium, between its curtains.
+  if (auto* end = uiManager->Screen<CanvasEnd>(CanvasID::CanvasEnd)) {
+    end->standList.assign(store.podiumPlaces.begin(),
+                          store.podiumPlaces.begin() + std::min<size_t>(3, store.podiumPlaces.size()));
+    end->curtainLeft = store.curtainLeft;
+    end->curtainRight = store.curtainRight;
+  }
 }
 
 }  // namespace
+
+// The walks reach the rating screen through the level calls, the reward screen reloads the level
+// through the game manager.
+void BuildRatingScreens(engine::Runtime& rt, UIManager& ui, DataManager& data, GameManager* gm) {
+  screens::BuildRatingScreens(rt, ui, &data);
+  engine::Handle<CanvasRatePerformance> rate(ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance));
+  auto& calls = rt.Extension<LevelCalls>();
+  calls.showRateTable = [rate](bool show) {
+    if (rate) rate->ShowRateTable(show);
+  };
+  calls.rateSetup = [rate] {
+    if (rate) rate->Setup();
+  };
+  calls.startPhotoFlash = [rate](engine::Component& walker) {
+    if (rate) rate->StartPhotoFlash(walker);
+  };
+  calls.stopPhotoFlash = [rate] {
+    if (rate) rate->StopPhotoFlash();
+  };
+  calls.hideWhitePanel = [rate] {
+    if (rate) rate->HideWhitePanel();
+  };
+  calls.chosenAnim = [rate] { return rate ? rate->chosenAnim : std::string(); };
+  calls.lockAnimChoices = [rate] {
+    if (rate) rate->LockAnimChoices();
+  };
+  calls.rateSkipClickable = [rate] { return rate && rate->SkipClickable(); };
+  if (CanvasEnd* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd); end && gm) {
+    engine::Handle<GameManager> game(gm);
+    end->reloadLevel = [game] {
+      if (game) game->ReloadLevel();
+    };
+  }
+}
 
 void RegisterScenes(engine::Runtime& runtime) {
   runtime.RegisterScene(kFirstLoadingScene, "FirstLoading", BuildFirstLoading);

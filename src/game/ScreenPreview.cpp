@@ -2,11 +2,15 @@
 
 #include <array>
 
+#include "characters/Enemy.h"
+#include "characters/EnemyManager.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/Localization.h"
+#include "characters/PlayerController.h"
+#include "engine/ui/Selectable.h"
 #include "game/FigurePreview.h"
 #include "game/GameManager.h"
 #include "game/WorldPreview.h"
@@ -15,15 +19,34 @@
 #include "screens/framework/ScreenSwitch.h"
 #include "screens/framework/StringLocalKey.h"
 #include "screens/framework/UIManager.h"
+#include "screens/level/CanvasEnd.h"
+#include "screens/level/CanvasRatePerformance.h"
 #include "screens/lobby/CanvasLocaleSelector.h"
 #include "screens/lobby/CanvasStart.h"
+#include "world/MapManager.h"
 
 namespace game {
 namespace {
 
-constexpr std::array<std::string_view, 15> kNames{
-    "message", "question", "fade",     "curtain", "loading", "internet",  "novideo",
-    "settings", "language", "gameplay", "start",   "cabin",   "hairsalon", "skinsalon", "roulette"};
+constexpr std::array<std::string_view, 19> kNames{
+    "message",  "question",  "fade",        "curtain", "loading",  "internet", "novideo",
+    "settings", "language",  "gameplay",    "start",   "cabin",    "hairsalon", "skinsalon",
+    "roulette", "rate",      "end",         "leaderboard", "achievement"};
+
+// A judged show for the leaderboard: the five opponents as the level named them and the player third.
+void RankTheCast() {
+  MapManager* map = MapManager::ins();
+  if (!map) return;
+  map->candidateList.clear();
+  int score = 14;
+  if (EnemyManager* enemies = EnemyManager::ins())
+    for (const auto& e : enemies->enemyList)
+      if (Enemy* enemy = e.get()) {
+        if (map->candidateList.size() == 2) map->candidateList.emplace_back("You", score--);
+        map->candidateList.emplace_back(enemy->candidateName, score--);
+      }
+  if (map->candidateList.size() < 3) map->candidateList.emplace_back("You", score);
+}
 
 class PreviewRunner : public engine::Component {
  public:
@@ -83,11 +106,49 @@ class PreviewRunner : public engine::Component {
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasStart);
       if (auto* start = ui.Screen<CanvasStart>(CanvasID::CanvasStart); start && name == "roulette") start->OnClickStart();
+    } else if (name == "leaderboard") {
+      // Over the show's stage, as the curtain leaves it.
+      co_await ShowWorldPreview(runtime(), "stage-city");
+      RankTheCast();
+      ui.OpenCanvas(CanvasID::CanvasLeaderBoard);
+    } else if (name == "achievement") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.OpenCanvas(CanvasID::CanvasStart);
+      ui.OpenCanvas(CanvasID::CanvasAchievement);
     } else if (name == "gameplay") {
       ui.CloseCanvas(CanvasID::CanvasLocalSelector);
       ui.CloseCanvas(CanvasID::CanvasLoading);
       ui.OpenCanvas(CanvasID::CanvasGameplay);
 
+    } else if (name == "rate") {
+      // The real show: shopping stops, the first opponent walks and gets four stars once its vote opens.
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      ui.CloseCanvas(CanvasID::CanvasStart);
+      if (MapManager* map = MapManager::ins()) map->StopShopping();
+      // The wait's condition captures nothing that needs destroying: a temporary in a co_await
+      // expression is not safe to give owners to with every compiler we build with.
+      const double until = runtime().time.unscaledTime + 30;
+      co_await engine::WaitUntil([this, until] {
+        UIManager* manager = UIManager::ins();
+        auto* shown = manager ? manager->Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance) : nullptr;
+        return !shown || (shown->rateTable && shown->rateTable->activeSelf()) || runtime().time.unscaledTime > until;
+      });
+      auto* rate = UIManager::ins() ? UIManager::ins()->Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance)
+                                    : nullptr;
+      if (rate) {
+        rate->StopPhotoFlash();
+        rate->HideWhitePanel();
+        if (rate->skipBtn) rate->skipBtn->gameObject()->SetActive(true);  // as from the second level on
+        rate->OnBtnClickStar(3);
+      }
+    } else if (name == "end") {
+      ui.CloseCanvas(CanvasID::CanvasLocalSelector);
+      ui.CloseCanvas(CanvasID::CanvasLoading);
+      if (PlayerController* player = PlayerController::ins()) player->reward = 120;
+      ui.OpenCanvas(CanvasID::CanvasEnd);
+      if (auto* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd)) end->SetupUI();
     } else if (IsFigurePreviewName(name)) {
       co_await ShowFigurePreview(runtime(), *this, name);
     } else if (name == "language") {

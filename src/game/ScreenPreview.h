@@ -13,7 +13,9 @@ class Runtime;
 namespace game {
 
 // "message", "question", "fade", "curtain", "loading", "internet", "novideo", "settings", "language",
-// the level screens, and the figure views of FigurePreview.h and the world views of WorldPreview.h.
+// "gameplay", "start", "cabin", "hairsalon", "skinsalon", "rate" (the runway rating with a vote
+// given), "end" (the reward panel), and the figure views of FigurePreview.h and the world views of
+// WorldPreview.h.
 bool IsPreviewName(std::string_view name);
 // Call once the first scene is loaded.
 void StartPreview(engine::Runtime& runtime, const std::string& name, double seconds);

@@ -278,6 +278,7 @@ BuiltStore InstantiateStoreLayout(engine::Runtime& runtime, const StoreLayout& l
   // Inactive objects last, so every component above saw its object active once and is wired.
   for (const auto& m : b.made)
     if (!m.node->active) m.object->SetActive(false);
+  runtime.Extension<StorePlaces>().built = b.out;
   return b.out;
 }
 

@@ -452,6 +452,14 @@ std::vector<std::string> CheckStoreLayout(const StoreLayout& layout) {
     if (p.node->nav == "walkable") floors.push_back(&p);
     if (p.node->role == "wall" && (p.node->layer != 6 || p.node->shape.empty() || !p.node->collider))
       problems.push_back(p.path + ": a wall needs layer 6, a shape and a collider for the view ray");
+    if (p.node->role == "station") {
+      // Its values are read as written, so a moved parent would silently put the camera elsewhere.
+      const engine::Matrix4 d = p.world - Local(*p.node);
+      float off = 0;
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) off = std::max(off, std::fabs(d[c][r]));
+      if (off > 1e-4f) problems.push_back(p.path + ": a station must stand in groups that are not moved, turned or scaled");
+    }
     if (p.node->role == "occluder" && (p.node->layer != 10 || !p.node->collider))
       problems.push_back(p.path + ": an occluder needs layer 10 and a collider");
   }

@@ -14,7 +14,9 @@
 // shape (box, cylinder, sphere, cone, disc, ring, quad) with color and shader (Standard, Unlit, Ring,
 // Sprite), sprite (circle, circlePink, ad, gold) with color, text {value, size, color}, collider
 // {size, center, trigger}, nav (walkable or obstacle: the node's unit box), role with settings, and
-// children. Which settings a role takes is in the role table of StoreLayout.cpp.
+// children. Which settings a role takes is in the role table of StoreLayout.cpp. A station's
+// CameraPos is its node's own position and rotation as written (holder stations are world values, so
+// they go in a group that stands at the origin unturned); points are read in world space.
 //
 // Parsing is strict, like every authored file: an unknown member, role, shape or setting, a wrong
 // type, a number outside the float range, nesting deeper than kMaxLayoutDepth or more than
@@ -117,9 +119,18 @@ struct BuiltStore {
   int navSources = 0;
 };
 
+// The last store built in a runtime (runtime.Extension<StorePlaces>()), for builders that come later
+// and need its places: the end screen's podium places and curtains, the points.
+class StorePlaces {
+ public:
+  explicit StorePlaces(engine::Runtime&) {}
+  BuiltStore built;
+};
+
 // Builds the layout's objects under `parent` (or at the scene root), adds the world components the
 // roles name and wires them into `map` (shelf lines, zones, door, gates, points, skin salons) and
-// `camera` (its stations), either of which may be null. Builds no navigation mesh (see BuildStoreNavMesh).
+// `camera` (its stations), either of which may be null, and keeps what it made in StorePlaces. Builds no
+// navigation mesh (see BuildStoreNavMesh).
 BuiltStore InstantiateStoreLayout(engine::Runtime& runtime, const StoreLayout& layout, engine::Transform* parent,
                                   MapManager* map, CameraController* camera);
 

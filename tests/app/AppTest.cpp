@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"--clock", "2026-02-30T10:00"}, "no day 30"},
                     OptionCase{{"--preview", "fade@0.25"}, ""},
                     OptionCase{{"--preview", "curtain"}, ""},
+                    OptionCase{{"--preview", "rate"}, ""},
+                    OptionCase{{"--preview", "end@2"}, ""},
                     OptionCase{{"--preview", "shelf"}, "--preview needs message, question, fade, curtain, loading"},
                     OptionCase{{"--preview", "fade@"}, "must be a number from 0 to 3600, not \"\""},
                     OptionCase{{"--preview", "fade@-1"}, "must be a number from 0 to 3600"},

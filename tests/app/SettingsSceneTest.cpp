@@ -5,6 +5,7 @@
 #include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "GameSceneRun.h"
 #include "game/GameManager.h"
 #include "game/Scenes.h"
 #include "platform/ServiceClock.h"
@@ -15,21 +16,11 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 
 // The game scene registers both screens and lets the sound switch gate the game's one-shot sounds.
 TEST(SettingsInTheGame, TheSoundSwitchGatesTheFeelingManagersSounds) {
-  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
-  engine::TestLogSink log;
-  engine::Runtime rt{1};
-  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.application.contentPath = RUNWAY_CONTENT_DIR;
-  rt.content().SetWaitForWorkers(true);
-  game::RegisterScenes(rt);
-  rt.LoadScene(game::kFirstLoadingScene);
-  for (int i = 0; i < 60 * 8 && rt.activeScene()->buildIndex() != game::kGameScene; ++i) rt.Frame(kStep);
-  ASSERT_EQ(rt.activeScene()->buildIndex(), game::kGameScene);
-  rt.Frame(kStep);
+  GameSceneRun game;
+  ASSERT_TRUE(game.Start());
   UIManager* ui = UIManager::ins();
   ASSERT_NE(ui, nullptr);
   CanvasSetting* setting = ui->Screen<CanvasSetting>(CanvasID::CanvasSetting);
@@ -47,17 +38,9 @@ TEST(SettingsInTheGame, TheSoundSwitchGatesTheFeelingManagersSounds) {
 
 // The level starts the music; a reload restarts it only while the music switch is on.
 TEST(SettingsInTheGame, AReloadRestartsTheMusicOnlyWhileTheMusicSwitchIsOn) {
-  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
-  engine::TestLogSink log;
-  engine::Runtime rt{1};
-  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.application.contentPath = RUNWAY_CONTENT_DIR;
-  rt.content().SetWaitForWorkers(true);
-  game::RegisterScenes(rt);
-  rt.LoadScene(game::kFirstLoadingScene);
-  for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i) rt.Frame(kStep);
+  GameSceneRun game;
+  ASSERT_TRUE(game.Start());
   GameManager* gm = GameManager::ins();
-  ASSERT_TRUE(gm && gm->started());
   FeelingManager* feeling = FeelingManager::ins();
   CanvasSetting* setting = UIManager::ins()->Screen<CanvasSetting>(CanvasID::CanvasSetting);
   ASSERT_TRUE(feeling && setting && setting->isMusic);

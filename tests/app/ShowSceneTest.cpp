@@ -16,6 +16,7 @@
 #include "services/ServiceRuntime.h"
 #include "world/LevelCalls.h"
 #include "world/MapManager.h"
+#include "GameSceneRun.h"
 
 namespace {
 constexpr float kStep = 1.0f / 60.0f;
@@ -23,16 +24,9 @@ constexpr float kStep = 1.0f / 60.0f;
 
 // In the game scene the curtain that closes after the show ranks every contestant at once.
 TEST(ShowInTheGame, TheCurtainRanksEveryContestant) {
-  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
-  engine::TestLogSink log;
-  engine::Runtime rt{1};
-  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.application.contentPath = RUNWAY_CONTENT_DIR;
-  rt.content().SetWaitForWorkers(true);
-  game::RegisterScenes(rt);
-  rt.LoadScene(game::kFirstLoadingScene);
-  for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i) rt.Frame(kStep);
-  ASSERT_TRUE(GameManager::ins() && GameManager::ins()->started());
+  GameSceneRun game{1};
+  auto& log = game.log;
+  ASSERT_TRUE(game.Start());
   MapManager* map = MapManager::ins();
   ASSERT_NE(map, nullptr);
   map->candidateList.clear();
@@ -47,16 +41,10 @@ TEST(ShowInTheGame, TheCurtainRanksEveryContestant) {
 // camera's move starts the walks, each contestant walks the store's runway in turn without being
 // put anywhere, and the player's walk ends in the curtain, which ranks all six.
 TEST(ShowInTheGame, TheCastWalksTheRunwayInTurnAndTheCurtainRanksThem) {
-  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
-  engine::TestLogSink log;
-  engine::Runtime rt{3};
-  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.application.contentPath = RUNWAY_CONTENT_DIR;
-  rt.content().SetWaitForWorkers(true);
-  game::RegisterScenes(rt);
-  rt.LoadScene(game::kFirstLoadingScene);
-  for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i) rt.Frame(kStep);
-  ASSERT_TRUE(GameManager::ins() && GameManager::ins()->started());
+  GameSceneRun game{3};
+  auto& rt = game.rt;
+  auto& log = game.log;
+  ASSERT_TRUE(game.Start());
   MapManager* map = MapManager::ins();
   EnemyManager* enemies = EnemyManager::ins();
   PlayerController* player = PlayerController::ins();

@@ -120,4 +120,23 @@ TEST(StageMap, EveryPackagedMapDecodes) {
   EXPECT_GT(maps, 0);
 }
 
+// Every stage map moves during the show: each packaged map carries at least one mover.
+TEST(StageMap, EveryPackagedMapHasMovingScenery) {
+  for (const char* name : {"beach", "city", "classroom", "dreamworld", "noel"}) {
+    SCOPED_TRACE(name);
+    auto text = engine::ReadFile(catalogue_test::PackagedContent() / "maps" / (std::string(name) + ".json"));
+    ASSERT_TRUE(text);
+    auto map = DecodeStageMap(*text);
+    int movers = 0;
+    auto count = [&](auto&& self, const std::vector<StageMapPart>& parts) -> void {
+      for (const StageMapPart& p : parts) {
+        movers += !p.mover.empty();
+        self(self, p.parts);
+      }
+    };
+    count(count, map->parts);
+    EXPECT_GT(movers, 0);
+  }
+}
+
 }  // namespace

@@ -264,9 +264,10 @@ TEST_F(FigureBody, WornTemplatesFitAroundTheBody) {
     return b;
   };
   SceneObject* head = wear(ItemType::Hat, static_cast<int>(HatType::Hat1), p.hatHolder.get());
-  Bounds hat = boundsOf(head), skull = p.headMesh->bounds();
-  EXPECT_GT(hat.max().y, skull.max().y - 0.02f) << "a hat sits on top of the head";
-  EXPECT_GT(hat.min().y, skull.min().y) << "not around the neck";
+  Bounds hat = boundsOf(head), skull = p.skinHeadMesh->bounds();
+  EXPECT_GT(hat.max().y, skull.max().y - 0.03f) << "a hat sits on top of the head";
+  EXPECT_GT(hat.min().y, skull.center.y - skull.extents.y * 0.5f) << "not around the neck";
+  EXPECT_NEAR(hat.center.x, skull.center.x, 0.02f) << "centred on it";
 
   SceneObject* skirt = wear(ItemType::Skirt, static_cast<int>(SkirtType::Skirt1), p.skirtHolder.get());
   Bounds s = boundsOf(skirt), hips = p.skinMeshes[0]->bounds();

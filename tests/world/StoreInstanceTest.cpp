@@ -94,6 +94,11 @@ TEST_F(InstantiatedStore, TheMapGetsItsZonesPointsAndSalons) {
   ASSERT_EQ(built.podiumPlaces.size(), 6u);
   for (const auto& p : built.podiumPlaces) EXPECT_TRUE(p);
   EXPECT_TRUE(built.curtainLeft && built.curtainRight);
+  // Builders that come later find the same places through the runtime.
+  const BuiltStore& kept = rt.Extension<StorePlaces>().built;
+  ASSERT_EQ(kept.podiumPlaces.size(), 6u);
+  EXPECT_EQ(kept.podiumPlaces[0].get(), built.podiumPlaces[0].get());
+  EXPECT_EQ(kept.curtainRight.get(), built.curtainRight.get());
 }
 
 TEST_F(InstantiatedStore, TheCameraRigGetsEveryStation) {

@@ -200,6 +200,15 @@ TEST(StoreLayout, TheCheckFindsWhatABrokenStoreLacks) {
          });
        },
        "ShopZone/InitPos: the point stands on no walkable floor"},
+      {"a station in a moved group",
+       [&](StoreLayout& l) {
+         visit(l.objects, [](std::vector<LayoutNode>&, std::vector<LayoutNode>::iterator it) {
+           if (it->name != "Stations") return false;
+           it->position = {0, 0, 5};
+           return true;
+         });
+       },
+       "Stations/mainCamStat: a station must stand in groups that are not moved"},
       {"a second door",
        [&](StoreLayout& l) {
          LayoutNode door;

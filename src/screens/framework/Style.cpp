@@ -55,6 +55,10 @@ const Palette kPalette{
     .good = Hex(0x4CC38A),
     .warn = Hex(0xF08A3C),
     .switchOff = Hex(0xD9CCD5),
+    .silver = Hex(0xCDD2DB),
+    .bronze = Hex(0xDB9966),
+    .goldInk = Hex(0x9A6406),
+    .highlight = Hex(0xFFDDF4),
 };
 
 constexpr Color kWhite{1, 1, 1, 1};

@@ -61,6 +61,9 @@ struct Palette {
   Color good;       // on, done
   Color warn;       // no connection, no video
   Color switchOff;  // a toggle's track when off
+  Color silver, bronze;  // second and third places (gold is the first)
+  Color goldInk;         // an amount of gold written on a light face
+  Color highlight;       // the player's own row in a list of contestants
 };
 const Palette& Colors();
 

@@ -26,7 +26,8 @@ namespace ui = engine::ui;
 using style::Localized;
 using style::LocalizeLabel;
 
-// A white rounded band with an icon at its left and a number beside it.
+}  // namespace
+
 ui::Text* Counter(ui::RectTransform& parent, const std::string& name, style::Icon icon, const ui::Place& place,
                   engine::Color iconColor) {
   ui::Image* pill = ui::CreateImage(name, parent, place, engine::Color{1, 1, 1, 0.92f});
@@ -42,8 +43,6 @@ ui::Text* Counter(ui::RectTransform& parent, const std::string& name, style::Ico
   text->alignment = ui::TextAnchor::MiddleCenter;
   return text;
 }
-
-}  // namespace
 
 CanvasGameplay* BuildCanvasGameplay(engine::Runtime& rt, DataManager* data, GameConfig* config) {
   ui::Canvas* canvas = ui::CreateCanvas(rt, "CanvasGameplay", ui::RenderMode::ScreenSpaceOverlay, kGameplayOrder);
