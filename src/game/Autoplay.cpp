@@ -119,6 +119,7 @@ struct Autoplay::State {
   bool votedThisWalk = false;
   bool skipDecided = false;
   bool endAnswered = false;
+  double endTapAt = 0;
 
   State(engine::Runtime& r, Options o, std::function<void(const std::string&)> p)
       : rt(r), options(o), printLine(std::move(p)), random(o.seed ^ 0x9e3779b97f4a7c15ull) {}
@@ -432,11 +433,18 @@ struct Autoplay::State {
       FinishLevel();
       return;
     }
+    // A bonus whose video did not come leaves the end screen up: a person then takes the plain reward.
+    if (screens.IsOpen(CanvasID::CanvasEnd) && endAnswered && Now() - endTapAt > 3 && Shown(events, "btnNoThanks")) {
+      endTapAt = Now();
+      Tap("btnNoThanks");
+      return;
+    }
     if (screens.IsOpen(CanvasID::CanvasEnd) && !endAnswered) {
       const char* choice = random.Value() < 0.5f ? "btnBonus" : "btnNoThanks";
       if (!Shown(events, choice)) choice = "btnNoThanks";
       if (Shown(events, choice)) {
         endAnswered = true;
+        endTapAt = Now();
         Tap(choice);
       }
       return;

@@ -79,21 +79,29 @@ TEST(Autoplay, TheSameSeedPlaysTheSameFirstLevel) {
   EXPECT_EQ(record["playTime"], 1);  // the level started: the start screen closed by its own countdown
 }
 
-// A whole level: exit 0, one line, and the save record agrees with it.
-TEST(Autoplay, OneLevelPrintsItsLineAndTheRecordAgrees) {
+// A whole level twice with one seed: exit 0, the same line each time, and the save record agrees
+// with it (the level counted, the stars earned are the score, the gold is what the line ends with).
+TEST(Autoplay, OneLevelPrintsTheSameLineForASeedAndTheRecordAgrees) {
   programtest::TempFolder f("autoplay-level");
-  auto run = programtest::RunProgram("--headless --autoplay --levels 1 --seed 7 --clock 2026-12-24T10:00:00 --data-dir " +
-                                     f.Sub("data"));
-  if (run.code == 3 && run.output.find("stuck at show") != std::string::npos &&
-      run.output.find("there is no screen CanvasRatePerformance") != std::string::npos)
-    GTEST_SKIP() << "the runway's rating and end screens are not in this build; the bot reached the show";
-  ASSERT_EQ(run.code, 0) << run.output;
-  auto lines = LevelLines(run.output);
-  ASSERT_EQ(lines.size(), 1u) << run.output;
+  const std::string args = "--headless --autoplay --levels 1 --seed 7 --clock 2026-12-24T10:00:00 --data-dir ";
+  auto first = programtest::RunProgram(args + f.Sub("a"));
+  auto second = programtest::RunProgram(args + f.Sub("b"));
+  ASSERT_EQ(first.code, 0) << first.output;
+  ASSERT_EQ(second.code, 0) << second.output;
+  EXPECT_EQ(BotLines(first.output), BotLines(second.output));
+  auto lines = LevelLines(first.output);
+  ASSERT_EQ(lines.size(), 1u) << first.output;
+  auto again = LevelLines(second.output);
+  ASSERT_EQ(again.size(), 1u) << second.output;
+  EXPECT_EQ(lines[0].score, again[0].score);
+  EXPECT_EQ(lines[0].goldAfter, again[0].goldAfter);
   EXPECT_EQ(lines[0].level, 1);
   EXPECT_GE(lines[0].rank, 1);
-  auto record = SaveRecord(f.Sub("data"));
+  EXPECT_LE(lines[0].rank, 6);
+  auto record = SaveRecord(f.Sub("a"));
   ASSERT_TRUE(record.is_object());
   EXPECT_EQ(record["playTime"], 1);
+  EXPECT_EQ(record["starEarn"], lines[0].score);
+  EXPECT_EQ(lines[0].stars, lines[0].score);
   EXPECT_EQ(record["coin"], lines[0].goldAfter);
 }
