@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "game/Autoplay.h"
 #include "game/DanceStageScene.h"
 #include "game/Scenes.h"
 #include "game/ScreenPreview.h"
@@ -184,8 +185,18 @@ int Run(const Options& options) {
   runtime.LoadScene(options.danceStage ? game::kDanceStageScene : game::kFirstLoadingScene);
   if (!options.preview.empty()) game::StartPreview(runtime, options.preview, options.previewSeconds);
 
+  std::unique_ptr<game::Autoplay> bot;
+  if (options.autoplay)
+    bot = std::make_unique<game::Autoplay>(
+        runtime, game::Autoplay::Options{.seed = seed, .levels = options.levels},
+        [](const std::string& line) { std::cout << line << std::endl; });
+
   RunLoop(runtime, options.seconds, options.headless);
   int exitCode = 0;
+  if (bot && !bot->failure().empty()) {
+    std::cerr << "runway: --autoplay: " << bot->failure() << "\n";
+    exitCode = 3;
+  }
 #if RUNWAY_HAS_SDL
   if (window && !options.screenshotFile.empty()) {
     if (window->SaveScreenshot(options.screenshotFile))
@@ -194,6 +205,7 @@ int Run(const Options& options) {
       exitCode = 1;
   }
 #endif
+  bot.reset();
   runtime.SendApplicationQuit();
   if (!runtime.prefs().Save()) engine::Log::Error("runway: the preferences could not be saved at quit");
   Vemko::Utilities::ServiceRuntime::Attach(nullptr);

@@ -60,6 +60,9 @@ std::string Usage() {
          "                      effect1..7, dance, cheer, walk, cast, shopping; -q: three quarters)\n"
          "                      once the lobby has started and end the run S seconds later (default 1),\n"
          "                      for --screenshot\n"
+         "  --autoplay          a bot plays as a person would, seeded by --seed; it prints one line per\n"
+         "                      finished level (level, theme, rank, score, gold before->after, stars)\n"
+         "  --levels N          with --autoplay: stop after N finished levels\n"
          "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"
          "                      W A S D and Q E move the camera, type an item id and press Enter)\n"
          "  --version           print the version and exit\n"
@@ -82,6 +85,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     std::string v;
     if (a == "--dance-stage") {
       o.danceStage = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--levels") {
+      if (!value(v)) return r;
+      uint64_t n;
+      if (!ParseU64(v, n) || n == 0 || n > 1000000) {
+        r.error = "--levels needs a whole number of levels from 1 to 1000000, not " + engine::TextExcerpt(v);
+        return r;
+      }
+      o.levels = static_cast<int>(n);
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--offline") {
@@ -175,6 +188,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       r.error = "unknown option '" + a + "'";
       return r;
     }
+  }
+  if (o.levels > 0 && !o.autoplay) {
+    r.error = "--levels goes with --autoplay";
+    return r;
+  }
+  if (o.autoplay && (o.danceStage || !o.preview.empty())) {
+    r.error = "--autoplay plays the game; it cannot go with --dance-stage or --preview";
+    return r;
   }
   if (o.headless && !o.screenshotFile.empty())
     r.error = "--screenshot needs the window; it cannot go with --headless";

@@ -24,6 +24,8 @@ struct Options {
   std::string preview;         // a framework panel to show once the lobby starts (game/ScreenPreview.h)
   double previewSeconds = 1;   // then the run ends this much real time later
   bool danceStage = false;     // open the dance stage preview instead of the game
+  bool autoplay = false;       // a seeded bot plays (game/Autoplay.h)
+  int levels = 0;              // with autoplay: stop after this many finished levels; 0 plays on
   bool showVersion = false;
   bool showHelp = false;
 };

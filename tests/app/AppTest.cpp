@@ -58,7 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"--preview", "fade@"}, "must be a number from 0 to 3600, not \"\""},
                     OptionCase{{"--preview", "fade@-1"}, "must be a number from 0 to 3600"},
                     OptionCase{{"--preview", "fade@nan"}, "must be a number from 0 to 3600"},
-                    OptionCase{{"--preview", "fade@1s"}, "must be a number from 0 to 3600"}));
+                    OptionCase{{"--preview", "fade@1s"}, "must be a number from 0 to 3600"},
+                    OptionCase{{"--headless", "--autoplay", "--levels", "5", "--seed", "7"}, ""},
+                    OptionCase{{"--autoplay"}, ""},
+                    OptionCase{{"--levels", "3"}, "--levels goes with --autoplay"},
+                    OptionCase{{"--autoplay", "--levels"}, "--levels needs a value"},
+                    OptionCase{{"--autoplay", "--levels", "0"}, "from 1 to 1000000, not \"0\""},
+                    OptionCase{{"--autoplay", "--levels", "-2"}, "from 1 to 1000000"},
+                    OptionCase{{"--autoplay", "--levels", "2.5"}, "from 1 to 1000000"},
+                    OptionCase{{"--autoplay", "--preview", "fade"}, "cannot go with --dance-stage or --preview"},
+                    OptionCase{{"--dance-stage", "--autoplay"}, "cannot go with --dance-stage or --preview"}));
 
 TEST(Options, PreviewNamesAPanelAndWhenTheRunEnds) {
   auto r = app::ParseOptions({"--preview", "fade@0.25"});
