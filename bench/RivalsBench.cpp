@@ -19,6 +19,7 @@
 #include "engine/ui/Joystick.h"
 #include "game/CastScene.h"
 #include "services/ServiceRuntime.h"
+#include "save/DataManager.h"
 #include "world/MapManager.h"
 #include "world/StoreLayout.h"
 
@@ -55,6 +56,8 @@ struct ShoppingLevel {
     for (int i = 0; i < 10 && !data->AllLoaded(); ++i) rt.Frame(kFrame);
     rt.CreateObject("GameLiveData")->AddComponent<GameLiveData>()->Init();
     rt.CreateObject("GameConfig")->AddComponent<GameConfig>()->LoadConfigData();
+    // A level always has its save record; without one every shelf's price check searches the scene.
+    rt.CreateObject("DataManager")->AddComponent<DataManager>();
     map = rt.CreateObject("MapManager")->AddComponent<MapManager>();
     enemies = rt.CreateObject("EnemyManager")->AddComponent<EnemyManager>();
 
