@@ -12,6 +12,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Joystick.h"
 #include "game/GameManager.h"
+#include "GameSceneRun.h"
 #include "game/Scenes.h"
 #include "platform/ServiceClock.h"
 #include "services/ServiceRuntime.h"
@@ -25,16 +26,9 @@ constexpr float kStep = 1.0f / 60.0f;
 // The game scene's cast: one player and five opponents by the store's entrance, the opponents in the
 // manager's list, the player steered by the store's move joystick.
 TEST(CastInTheGame, SixContestantsStandByTheEntranceAndThePlayerHasTheJoystick) {
-  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
-  engine::TestLogSink log;
-  engine::Runtime rt{1};
-  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.application.contentPath = RUNWAY_CONTENT_DIR;
-  rt.content().SetWaitForWorkers(true);
-  game::RegisterScenes(rt);
-  rt.LoadScene(game::kFirstLoadingScene);
-  for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i) rt.Frame(kStep);
-  ASSERT_TRUE(GameManager::ins() && GameManager::ins()->started());
+  GameSceneRun game;
+  auto& log = game.log;
+  ASSERT_TRUE(game.Start());
 
   PlayerController* player = PlayerController::ins();
   ASSERT_NE(player, nullptr);

@@ -12,6 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
+#include "GameSceneRun.h"
 #include "game/Scenes.h"
 #include "platform/ServiceClock.h"
 #include "screens/framework/UIManager.h"
@@ -24,16 +25,9 @@ constexpr float kStep = 1.0f / 60.0f;
 }
 
 TEST(MoveJoystickInTheGame, APressOnThePadReachesItOverTheLevelScreensAndHeldKeysWalkThePlayer) {
-  platform::ServiceClock::Instance().Reset(platform::ServiceClock::Mode::Driven);
-  engine::TestLogSink log;
-  engine::Runtime rt{1};
-  Vemko::Utilities::ServiceRuntime::Scope scope{rt};
-  rt.application.contentPath = RUNWAY_CONTENT_DIR;
-  rt.content().SetWaitForWorkers(true);
-  game::RegisterScenes(rt);
-  rt.LoadScene(game::kFirstLoadingScene);
-  for (int i = 0; i < 60 * 8 && !(GameManager::ins() && GameManager::ins()->started()); ++i) rt.Frame(kStep);
-  ASSERT_TRUE(GameManager::ins() && GameManager::ins()->started());
+  GameSceneRun game;
+  auto& rt = game.rt;
+  ASSERT_TRUE(game.Start());
   CameraController* rig = CameraController::ins();
   PlayerController* player = PlayerController::ins();
   ASSERT_TRUE(rig && rig->moveJoystick && player);
