@@ -1,5 +1,7 @@
 #include "screens/level/CanvasSkinSalon.h"
 
+#include <utility>
+
 #include "ads/AdPlacement.h"
 #include "ads/LongAdController.h"
 #include "catalogue/GameConfig.h"
@@ -18,6 +20,7 @@
 #include "world/Salons.h"
 
 void CanvasSkinSalon::Opened() {
+  if (buildSwatches) std::exchange(buildSwatches, nullptr)(*this);
   auto& calls = runtime().Extension<LevelCalls>();
   if (calls.TutorialActive()) calls.TutorialCloseStepBefore();
   screens::ShowLevelTheme(titleTxt.get(), iconTheme.get());

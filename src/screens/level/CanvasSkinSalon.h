@@ -2,6 +2,8 @@
 // the tone lasts for the level.
 #pragma once
 
+#include <functional>
+
 #include "screens/framework/UICanvas.h"
 
 namespace engine::ui {
@@ -13,6 +15,9 @@ class CanvasSkinSalon : public UICanvas {
  public:
   engine::Handle<engine::ui::Text> titleTxt, timerText;
   engine::Handle<engine::ui::Image> iconTheme;
+  // Makes the tone buttons: the tones are the configuration's, known once it has woken, so the first
+  // opening makes them.
+  std::function<void(CanvasSkinSalon&)> buildSwatches;
 
   void OnClickSkinColor(int colorIndex);
   void OnClickClose();

@@ -205,14 +205,19 @@ CanvasSkinSalon* BuildCanvasSkinSalon(engine::Runtime& rt, GameConfig* config) {
   screen->titleTxt = panel.title;
   screen->timerText = panel.timer;
   screen->iconTheme = panel.icon;
-  const size_t tones = config ? config->listSkinMat.size() : 0;
-  for (size_t i = 0; i < tones; ++i) {
-    const auto& material = config->listSkinMat[i];
-    ui::Button* b = Swatch(*panel.panel, "Skin" + std::to_string(i), SwatchPlace(static_cast<int>(i), static_cast<int>(tones)),
-                           material ? material->GetColor("_Color") : engine::Color::White());
-    const int index = static_cast<int>(i);
-    b->onClick.AddListener(*screen, [index](CanvasSkinSalon& s) { s.OnClickSkinColor(index); });
-  }
+  engine::Handle<ui::RectTransform> swatches(panel.panel);
+  engine::Handle<GameConfig> tonesFrom(config);
+  screen->buildSwatches = [swatches, tonesFrom](CanvasSkinSalon& salon) {
+    if (!swatches || !tonesFrom) return;
+    const auto& tones = tonesFrom->listSkinMat;
+    for (size_t i = 0; i < tones.size(); ++i) {
+      ui::Button* b = Swatch(*swatches, "Skin" + std::to_string(i),
+                             SwatchPlace(static_cast<int>(i), static_cast<int>(tones.size())),
+                             tones[i] ? tones[i]->GetColor("_Color") : engine::Color::White());
+      const int index = static_cast<int>(i);
+      b->onClick.AddListener(salon, [index](CanvasSkinSalon& s) { s.OnClickSkinColor(index); });
+    }
+  };
   panel.close->onClick.AddListener(*screen, [](CanvasSkinSalon& s) { s.OnClickClose(); });
   screen->backButton = panel.close;
   canvas->gameObject()->SetActive(false);
