@@ -24,6 +24,7 @@
 #include "catalogue/TemplateDesigns.h"
 #include "characters/Character.h"
 #include "characters/CharacterFigure.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -53,6 +54,7 @@ constexpr Rgb8 kPage{246, 243, 240}, kInk{60, 44, 56}, kSoftInk{130, 116, 126};
 const Color kShelfSky{0.87f, 0.90f, 0.95f, 1}, kStudioSky{0.99f, 0.90f, 0.93f, 1};
 
 struct Entry {
+  ItemType category = ItemType::Hat;
   std::string type;
   int value = 0;
   std::function<engine::SceneObject*()> deco;
@@ -106,14 +108,14 @@ Bounds BodyRegion(ItemType category) {
   return span(0, 1.7f, 0.3f);
 }
 
-// Puts the camera `pitch` degrees above the box's centre, at the distance where the box fills its
-// view with a margin.
-void FrameBox(engine::Camera& camera, const Bounds& box, float pitch) {
+// Puts the camera `pitch` degrees above the box's centre, looking `yaw` degrees round from +z, at the
+// distance where the box fills its view with a margin.
+void FrameBox(engine::Camera& camera, const Bounds& box, float pitch, float yaw = 0) {
   const float vHalf = camera.fieldOfView * 0.5f * 3.14159265f / 180;
   const float hHalf = std::atan(std::tan(vHalf) * camera.aspect());
   const Vector3 e = box.extents * 1.08f + Vector3(0.01f);
   const float d = std::max(e.y / std::tan(vHalf), e.x / std::tan(hHalf)) + e.z;
-  const Vector3 forward = engine::math::Euler(pitch, 0, 0) * Vector3(0, 0, 1);
+  const Vector3 forward = engine::math::Euler(pitch, yaw, 0) * Vector3(0, 0, 1);
   camera.transform().SetPosition(box.center - forward * d);
   camera.transform().LookAt(box.center);
 }
@@ -125,13 +127,15 @@ class Studio {
     key->transform().SetEulerAngles({40, 30, 0});
     key->AddComponent<engine::Light>()->intensity = 1.05f;
 
-    // A store shelf as store.json makes it: a white top, the front panel, the item hold on top.
+    // A store shelf as store.json makes it: a white top, the front panel, the item hold on top. Its
+    // front, where the shopper stands, is its +z: turned to the camera and the light, like the figures.
     engine::SceneObject* shelf = rt.CreateObject("Shelf");
     shelf->transform().SetPosition(kShelfAt);
+    shelf->transform().SetRotation(engine::math::Euler(0, 180, 0));
     Piece(rt, "Top", &shelf->transform(), engine::MeshBuilder::Box(), Color::White(), {0, 0.745f, 0},
           {1.16f, 0.05f, 0.68f});
     Piece(rt, "Front", &shelf->transform(), engine::MeshBuilder::Box(), {0.96f, 0.72f, 0.84f, 1},
-          {0, 0.37f, -0.315f}, {0.9f, 0.44f, 0.02f});
+          {0, 0.37f, 0.315f}, {0.9f, 0.44f, 0.02f});
     hold_ = rt.CreateObject("ItemHold", &shelf->transform());
     hold_->transform().SetLocalPosition({0, 0.77f, 0});
     hold_->transform().SetLocalScale({2, 2, 2});
@@ -174,7 +178,7 @@ class Studio {
 
   // After the frame that settled the wear: every camera framed on its subject.
   void Aim(ItemType category) {
-    Bounds shelf = Bounds::FromMinMax(kShelfAt + Vector3{-0.2f, 0.72f, -0.2f}, kShelfAt + Vector3{0.2f, 0.8f, 0.2f});
+    Bounds shelf = Bounds::FromMinMax(kShelfAt + Vector3{-0.2f, 0.68f, -0.2f}, kShelfAt + Vector3{0.2f, 0.8f, 0.2f});
     if (engine::SceneObject* copy = copy_.get()) {
       Bounds b = LiveBounds(*copy);
       if (!b.empty) shelf.Encapsulate(b);
@@ -221,7 +225,7 @@ std::vector<Entry> StartLoads(GameConfig& config, ItemType category) {
       if (static_cast<int>(record.type) == 0) continue;
       record.LoadAsset();
       auto* r = &record;
-      out.push_back({std::string(record.TypeName()), static_cast<int>(record.type), [r] { return r->GetDeco(); },
+      out.push_back({category, std::string(record.TypeName()), static_cast<int>(record.type), [r] { return r->GetDeco(); },
                      [r] { return r->GetItem(); }});
     }
   });
@@ -272,59 +276,86 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
   const int labelH = 18, gap = 12, headerH = 40;
   const int blockW = 4 * s.cellWidth, rowH = s.cellHeight + labelH + 6;
   constexpr int kBlocksPerRow = 4;
-  for (ItemType category : categories) {
-    const auto started = std::chrono::steady_clock::now();
-    std::vector<Entry> entries = StartLoads(*config, category);
+  auto waitForLoads = [&](const std::vector<Entry>& entries) {
     auto loaded = [&] {
       return std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.deco() && e.item(); });
     };
     for (int i = 0; i < 3000 && !loaded(); ++i) rt.Frame(kStep);
+  };
+  // One page of item blocks, four to a row.
+  auto writePage = [&](const std::vector<Entry>& entries, size_t first, size_t count, const std::string& title,
+                       const std::string& name) {
+    const int rows = static_cast<int>((count + kBlocksPerRow - 1) / kBlocksPerRow);
+    Sheet sheet(kBlocksPerRow * blockW + (kBlocksPerRow + 1) * gap, headerH + rows * (rowH + gap) + gap, kPage);
+    sheet.Label(text, title, gap, 10, sheet.width() - 2 * gap, 18, kInk, true);
+    for (size_t k = 0; k < count; ++k) {
+      const Entry& e = entries[first + k];
+      const int col = static_cast<int>(k % kBlocksPerRow), row = static_cast<int>(k / kBlocksPerRow);
+      const int x = gap + col * (blockW + gap), y = headerH + row * (rowH + gap);
+      sheet.Fill(x, y, blockW, s.cellHeight, {255, 255, 255});
+      const std::string iconFile = s.contentDir + "/" + IconKey(e.category, e.type) + ".png";
+      engine::TestLogSink quiet;  // a missing icon shows as a blank cell and its label says so
+      if (auto icon = fs::exists(iconFile) ? engine::ReadImageFile(iconFile) : std::nullopt) {
+        const int side = std::min(s.cellWidth, s.cellHeight) - 16;
+        sheet.Draw(*icon, x + (s.cellWidth - side) / 2, y + (s.cellHeight - side) / 2, side, side);
+        sheet.Label(text, e.type, x, y + s.cellHeight + 2, s.cellWidth, 12, kInk, true);
+      } else {
+        sheet.Label(text, e.type + " (no icon)", x, y + s.cellHeight + 2, s.cellWidth, 12, kInk, true);
+      }
+      if (!e.deco() || !e.item()) {
+        sheet.Label(text, "did not load", x + s.cellWidth, y + s.cellHeight / 2, 3 * s.cellWidth, 14, kInk, true);
+        continue;
+      }
+      studio.Show(e);
+      rt.Frame(kStep);
+      studio.Aim(e.category);
+      engine::RgbaImage shot = window->Capture();
+      for (int c = 0; c < 3; ++c)
+        sheet.DrawPart(shot, c * s.cellWidth * ss, 0, s.cellWidth * ss, s.cellHeight * ss, x + (c + 1) * s.cellWidth,
+                       y, s.cellWidth, s.cellHeight);
+      const std::string labels[3] = {Caption(e.category, e.value), "front", "three-quarter"};
+      for (int c = 0; c < 3; ++c)
+        sheet.Label(text, labels[c], x + (c + 1) * s.cellWidth, y + s.cellHeight + 2, s.cellWidth, 12, kSoftInk);
+    }
+    const std::string path = (fs::path(s.outDir) / name).string();
+    if (!sheet.Save(path)) return false;
+    pages.push_back(path);
+    return true;
+  };
+
+  if (!s.picks.empty()) {
+    // The items named, in the order named, on one page.
+    std::vector<Entry> picked;
+    for (const auto& [category, type] : s.picks) {
+      std::vector<Entry> all = StartLoads(*config, category);
+      auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.type == type; });
+      if (it == all.end()) {
+        std::fprintf(stderr, "runway-lookbook: %s has no item %s\n", std::string(ToString(category)).c_str(),
+                     engine::TextExcerpt(type).c_str());
+        return false;
+      }
+      picked.push_back(*it);
+    }
+    waitForLoads(picked);
+    return writePage(picked, 0, picked.size(), s.pickTitle, s.pickName + ".png");
+  }
+
+  for (ItemType category : categories) {
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<Entry> entries = StartLoads(*config, category);
+    waitForLoads(entries);
     const std::string folder(NamesOf(category).folder);
-    const int pageCount = std::max(1, static_cast<int>((entries.size() + s.itemsPerPage - 1) / s.itemsPerPage));
-    const int perPage = static_cast<int>((entries.size() + pageCount - 1) / pageCount);
-    for (int page = 0; page < pageCount; ++page) {
-      const int first = page * perPage, count = std::min<int>(perPage, static_cast<int>(entries.size()) - first);
-      const int rows = (count + kBlocksPerRow - 1) / kBlocksPerRow;
-      Sheet sheet(kBlocksPerRow * blockW + (kBlocksPerRow + 1) * gap, headerH + rows * (rowH + gap) + gap, kPage);
+    const size_t pageCount = std::max<size_t>(1, (entries.size() + s.itemsPerPage - 1) / s.itemsPerPage);
+    const size_t perPage = (entries.size() + pageCount - 1) / pageCount;
+    for (size_t page = 0; page < pageCount; ++page) {
+      const size_t first = page * perPage, count = std::min(perPage, entries.size() - first);
       std::string title = std::string(ToString(category)) + " — icon, on its shelf stand, worn (front, three-quarter)";
       if (pageCount > 1) title += " — page " + std::to_string(page + 1) + " of " + std::to_string(pageCount);
-      sheet.Label(text, title, gap, 10, sheet.width() - 2 * gap, 18, kInk, true);
-      for (int k = 0; k < count; ++k) {
-        const Entry& e = entries[static_cast<size_t>(first + k)];
-        const int x = gap + (k % kBlocksPerRow) * (blockW + gap), y = headerH + (k / kBlocksPerRow) * (rowH + gap);
-        sheet.Fill(x, y, blockW, s.cellHeight, {255, 255, 255});
-        const std::string iconFile = s.contentDir + "/" + IconKey(category, e.type) + ".png";
-        engine::TestLogSink quiet;  // a missing icon shows as a blank cell and its label says so
-        if (auto icon = fs::exists(iconFile) ? engine::ReadImageFile(iconFile) : std::nullopt) {
-          const int side = std::min(s.cellWidth, s.cellHeight) - 16;
-          sheet.Draw(*icon, x + (s.cellWidth - side) / 2, y + (s.cellHeight - side) / 2, side, side);
-          sheet.Label(text, e.type, x, y + s.cellHeight + 2, s.cellWidth, 12, kInk, true);
-        } else {
-          sheet.Label(text, e.type + " (no icon)", x, y + s.cellHeight + 2, s.cellWidth, 12, kInk, true);
-        }
-        if (!e.deco() || !e.item()) {
-          sheet.Label(text, "did not load", x + s.cellWidth, y + s.cellHeight / 2, 3 * s.cellWidth, 14, kInk, true);
-          continue;
-        }
-        studio.Show(e);
-        rt.Frame(kStep);
-        studio.Aim(category);
-        engine::RgbaImage shot = window->Capture();
-        for (int c = 0; c < 3; ++c)
-          sheet.DrawPart(shot, c * s.cellWidth * ss, 0, s.cellWidth * ss, s.cellHeight * ss,
-                         x + (c + 1) * s.cellWidth, y, s.cellWidth, s.cellHeight);
-        const std::string labels[3] = {Caption(category, e.value), "front", "three-quarter"};
-        for (int c = 0; c < 3; ++c)
-          sheet.Label(text, labels[c], x + (c + 1) * s.cellWidth, y + s.cellHeight + 2, s.cellWidth, 12, kSoftInk);
-      }
       const std::string name = folder + (pageCount > 1 ? "-" + std::to_string(page + 1) : "") + ".png";
-      const std::string path = (fs::path(s.outDir) / name).string();
-      if (!sheet.Save(path)) return false;
-      pages.push_back(path);
+      if (!writePage(entries, first, count, title, name)) return false;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %zu items, %d page%s, %.1f s\n", folder.c_str(), entries.size(), pageCount,
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %zu items, %zu page%s, %.1f s\n", folder.c_str(), entries.size(), pageCount,
                 pageCount > 1 ? "s" : "", seconds);
     std::fflush(stdout);
     live->Release();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Enums.h"
@@ -19,6 +20,9 @@ struct Settings {
   int cellWidth = 128, cellHeight = 160;  // one picture of an item block
   int supersample = 2;                    // rendered this many times larger, then shrunk
   int itemsPerPage = 48;
+  // Instead of whole categories: these items (category, type name) on one page, <pickName>.png.
+  std::vector<std::pair<ItemType, std::string>> picks;
+  std::string pickName = "picked", pickTitle = "Picked items";
 };
 
 // Writes <folder>.png (or <folder>-1.png, -2.png, ... when the category fills more than one page) for

@@ -5,9 +5,11 @@
 // in docs/lookbook/ are refreshed with it whenever items change.
 //
 //   runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles]
+//   runway-lookbook OUTDIR --item NAME:TYPE... [--name FILE] [--title TEXT]
 //
 // Without --category or --stages it draws every category and the stages. NAME is a category (Hat,
-// Shirt, ... as ItemType spells it) or its content folder (hats, shirts, ...).
+// Shirt, ... as ItemType spells it) or its content folder (hats, shirts, ...). --item puts just the
+// items named (Hat:Hat3, necks:Scarf2) on one page, FILE.png ("picked" unless named).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +34,7 @@ int Usage(const char* problem = nullptr) {
   if (problem) std::fprintf(stderr, "runway-lookbook: %s\n", problem);
   std::fprintf(stderr,
                "usage: runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles]\n"
+               "       runway-lookbook OUTDIR --item NAME:TYPE... [--name FILE] [--title TEXT]\n"
                "  NAME: Hat, Shirt, Shoe, Skirt, Hair, Emotion, FullDress, Wing, Neck, Glass, Bag\n"
                "        (or the content folder: hats, shirts, ...)\n");
   return 2;
@@ -56,6 +59,16 @@ int main(int argc, char** argv) {
       auto c = CategoryNamed(argv[++i]);
       if (!c) return Usage((std::string("no category ") + engine::TextExcerpt(argv[i])).c_str());
       if (std::find(categories.begin(), categories.end(), *c) == categories.end()) categories.push_back(*c);
+    } else if (arg == "--item" && i + 1 < argc) {
+      std::string_view pick = argv[++i];
+      const size_t colon = pick.find(':');
+      auto c = colon == std::string_view::npos ? std::nullopt : CategoryNamed(pick.substr(0, colon));
+      if (!c) return Usage((std::string("--item wants NAME:TYPE, not ") + engine::TextExcerpt(pick)).c_str());
+      settings.picks.emplace_back(*c, std::string(pick.substr(colon + 1)));
+    } else if (arg == "--name" && i + 1 < argc) {
+      settings.pickName = argv[++i];
+    } else if (arg == "--title" && i + 1 < argc) {
+      settings.pickTitle = argv[++i];
     } else if (arg == "--stages") {
       stages = true;
     } else if (arg == "--content" && i + 1 < argc) {
@@ -72,7 +85,9 @@ int main(int argc, char** argv) {
     }
   }
   if (settings.outDir.empty()) return Usage("no output folder");
-  if (categories.empty() && !stages) {
+  if (!settings.picks.empty() && (!categories.empty() || stages))
+    return Usage("--item draws its own page; leave out --category and --stages");
+  if (categories.empty() && !stages && settings.picks.empty()) {
     for (const auto& entry : EnumEntries<ItemType>()) categories.push_back(entry.value);
     stages = true;
   }
@@ -87,7 +102,7 @@ int main(int argc, char** argv) {
   engine::SdlText text;
   std::vector<std::string> pages;
   bool ok = true;
-  if (!categories.empty()) ok = lookbook::WriteItemSheets(settings, categories, text, pages) && ok;
+  if (!categories.empty() || !settings.picks.empty()) ok = lookbook::WriteItemSheets(settings, categories, text, pages) && ok;
   if (ok && stages) ok = lookbook::WriteStageSheet(settings, text, pages) && ok;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("runway-lookbook: %zu page%s in %s, %.1f s\n", pages.size(), pages.size() == 1 ? "" : "s",
