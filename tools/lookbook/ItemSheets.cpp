@@ -184,13 +184,15 @@ class Studio {
       if (!b.empty) shelf.Encapsulate(b);
     }
     FrameBox(*cameras_[0], shelf, 14);
+    // Both figures framed alike, on the front one: the turned one's box would grow with the turn.
+    Character& front = *figures_[0];
+    Bounds region = BodyRegion(category);
+    region.center += front.transform().position();
+    if (Bounds worn = WornBounds(front); !worn.empty) region.Encapsulate(worn);
     for (int i = 0; i < 2; ++i) {
-      Character& figure = *figures_[i];
-      Bounds region = BodyRegion(category);
-      region.center += figure.transform().position();
-      Bounds worn = WornBounds(figure);
-      if (!worn.empty) region.Encapsulate(worn);
-      FrameBox(*cameras_[i + 1], region, 6);
+      Bounds box = region;
+      box.center += figures_[i]->transform().position() - front.transform().position();
+      FrameBox(*cameras_[i + 1], box, 6);
     }
   }
 
