@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -278,6 +279,7 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
   const int labelH = 18, gap = 12, headerH = 40;
   const int blockW = 4 * s.cellWidth, rowH = s.cellHeight + labelH + 6;
   constexpr int kBlocksPerRow = 4;
+  std::vector<std::future<bool>> saves;
   auto waitForLoads = [&](const std::vector<Entry>& entries) {
     auto loaded = [&] {
       return std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.deco() && e.item(); });
@@ -298,7 +300,8 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
       const std::string iconFile = s.contentDir + "/" + IconKey(e.category, e.type) + ".png";
       engine::TestLogSink quiet;  // a missing icon shows as a blank cell and its label says so
       if (auto icon = fs::exists(iconFile) ? engine::ReadImageFile(iconFile) : std::nullopt) {
-        const int side = std::min(s.cellWidth, s.cellHeight) - 16;
+        // At its own size where it fits: the picture the lobby shows, unblurred.
+        const int side = std::min({s.cellWidth - 16, s.cellHeight - 16, icon->width});
         sheet.Draw(*icon, x + (s.cellWidth - side) / 2, y + (s.cellHeight - side) / 2, side, side);
         sheet.Label(text, e.type, x, y + s.cellHeight + 2, s.cellWidth, 12, kInk, true);
       } else {
@@ -319,10 +322,16 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
       for (int c = 0; c < 3; ++c)
         sheet.Label(text, labels[c], x + (c + 1) * s.cellWidth, y + s.cellHeight + 2, s.cellWidth, 12, kSoftInk);
     }
+    // Written on a worker while the next page is drawn.
     const std::string path = (fs::path(s.outDir) / name).string();
-    if (!sheet.Save(path)) return false;
+    saves.push_back(std::async(std::launch::async, [sheet = std::move(sheet), path] { return sheet.Save(path); }));
     pages.push_back(path);
-    return true;
+  };
+  auto allSaved = [&] {
+    bool ok = true;
+    for (auto& save : saves) ok = save.get() && ok;
+    saves.clear();
+    return ok;
   };
 
   if (!s.picks.empty()) {
@@ -339,7 +348,8 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
       picked.push_back(*it);
     }
     waitForLoads(picked);
-    return writePage(picked, 0, picked.size(), s.pickTitle, s.pickName + ".png");
+    writePage(picked, 0, picked.size(), s.pickTitle, s.pickName + ".png");
+    return allSaved();
   }
 
   for (ItemType category : categories) {
@@ -354,7 +364,7 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
       std::string title = std::string(ToString(category)) + " — icon, on its shelf stand, worn (front, three-quarter)";
       if (pageCount > 1) title += " — page " + std::to_string(page + 1) + " of " + std::to_string(pageCount);
       const std::string name = folder + (pageCount > 1 ? "-" + std::to_string(page + 1) : "") + ".png";
-      if (!writePage(entries, first, count, title, name)) return false;
+      writePage(entries, first, count, title, name);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %zu items, %zu page%s, %.1f s\n", folder.c_str(), entries.size(), pageCount,
@@ -362,7 +372,7 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
     std::fflush(stdout);
     live->Release();
   }
-  return true;
+  return allSaved();
 }
 
 }  // namespace lookbook
