@@ -16,6 +16,8 @@ using M = PartMaterial;
 constexpr float kPlateRadius = 0.13f;
 constexpr float kPlateHeight = 0.02f;
 constexpr float kPoleHeight = 0.1f;
+// The figure's torso is this much flatter front to back than it is wide; the mannequins are too.
+constexpr float kFigureDepth = 0.86f;
 
 int BoneIndex(const std::string& name) {
   const auto& skeleton = engine::Figure::Skeleton();
@@ -47,19 +49,29 @@ void AddStand(const TemplateDescription& d, TemplateGeometry& geometry, std::vec
                      {0, 1.40f, 0}});
   } else if (stand == "bust" || stand == "torso") {
     const M body = stand == "torso" && printed ? M::Body : M::Form;
+    // The figure's own chest from the waist up (its torso's profile, as flat front to back), so what
+    // lies on a body's chest lies on the bust too instead of inside it.
     parts.push_back({"", "Torso",
                      form("torso",
                           [] {
                             return MeshBuilder::Lathe({{0, 1.0f},
-                                                       {0.12f, 1.0f},
-                                                       {0.135f, 1.13f},
-                                                       {0.15f, 1.25f},
-                                                       {0.11f, 1.32f},
-                                                       {0.045f, 1.34f},
-                                                       {0, 1.34f}},
+                                                       {0.112f, 1.0f},
+                                                       {0.114f, 1.07f},
+                                                       {0.128f, 1.12f},
+                                                       {0.138f, 1.17f},
+                                                       {0.141f, 1.21f},
+                                                       {0.139f, 1.245f},
+                                                       {0.130f, 1.278f},
+                                                       {0.108f, 1.308f},
+                                                       {0.078f, 1.33f},
+                                                       {0.056f, 1.345f},
+                                                       {0, 1.356f}},
                                                       28);
                           }),
-                     body});
+                     body,
+                     {0, 0, 0},
+                     {1, 0, 0, 0},
+                     {1, 1, kFigureDepth}});
     parts.push_back({"",
                      "Neck",
                      form("bustneck", [] { return MeshBuilder::Cylinder(0.045f, 0.1f, 16); }),
@@ -78,10 +90,13 @@ void AddStand(const TemplateDescription& d, TemplateGeometry& geometry, std::vec
                      form("hips",
                           [] {
                             return MeshBuilder::Lathe(
-                                {{0, 0.76f}, {0.125f, 0.78f}, {0.14f, 0.86f}, {0.13f, 0.98f}, {0, 0.98f}},
+                                {{0, 0.76f}, {0.125f, 0.78f}, {0.138f, 0.86f}, {0.13f, 0.98f}, {0, 0.98f}},
                                 28);
                           }),
-                     body});
+                     body,
+                     {0, 0, 0},
+                     {1, 0, 0, 0},
+                     {1, 1, kFigureDepth}});
     for (float x : {-0.09f, 0.09f})
       parts.push_back({"",
                        "Leg",
