@@ -6,10 +6,12 @@
 //
 //   runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles]
 //   runway-lookbook OUTDIR --item NAME:TYPE... [--name FILE] [--title TEXT]
+//   runway-lookbook --stack OUT.png PAGE.png PAGE.png...
 //
 // Without --category or --stages it draws every category and the stages. NAME is a category (Hat,
 // Shirt, ... as ItemType spells it) or its content folder (hats, shirts, ...). --item puts just the
-// items named (Hat:Hat3, necks:Scarf2) on one page, FILE.png ("picked" unless named).
+// items named (Hat:Hat3, necks:Scarf2) on one page, FILE.png ("picked" unless named). --stack puts
+// pages one under the other in one picture: a before/after sheet from the pages of two builds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,8 +25,10 @@
 #include "catalogue/ItemCategories.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/backend/sdl/ImageFile.h"
 #include "engine/backend/sdl/SdlText.h"
 #include "lookbook/Lookbook.h"
+#include "lookbook/Sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +39,7 @@ int Usage(const char* problem = nullptr) {
   std::fprintf(stderr,
                "usage: runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles]\n"
                "       runway-lookbook OUTDIR --item NAME:TYPE... [--name FILE] [--title TEXT]\n"
+               "       runway-lookbook --stack OUT.png PAGE.png PAGE.png...\n"
                "  NAME: Hat, Shirt, Shoe, Skirt, Hair, Emotion, FullDress, Wing, Neck, Glass, Bag\n"
                "        (or the content folder: hats, shirts, ...)\n");
   return 2;
@@ -46,9 +51,34 @@ std::optional<ItemType> CategoryNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// The pages one under the other, each centred, on the pages' own background.
+int Stack(const std::string& out, const std::vector<std::string>& inputs) {
+  std::vector<engine::RgbaImage> pages;
+  int width = 0, height = 0;
+  for (const std::string& in : inputs) {
+    auto page = engine::ReadImageFile(in);
+    if (!page) return 1;
+    width = std::max(width, page->width);
+    height += page->height;
+    pages.push_back(std::move(*page));
+  }
+  const uint8_t* corner = pages.front().At(0, 0);
+  lookbook::Sheet sheet(width, height, {corner[0], corner[1], corner[2]});
+  int y = 0;
+  for (const engine::RgbaImage& page : pages) {
+    sheet.Draw(page, (width - page.width) / 2, y, page.width, page.height);
+    y += page.height;
+  }
+  return sheet.Save(out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--stack") {
+    if (argc < 5) return Usage("--stack wants the picture to write and at least two pages");
+    return Stack(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  }
   lookbook::Settings settings;
   settings.contentDir = RUNWAY_CONTENT_DIR;
   std::vector<ItemType> categories;
