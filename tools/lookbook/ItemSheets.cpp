@@ -51,6 +51,9 @@ namespace {
 constexpr float kStep = 1.0f / 1000;  // frames advance the clock this little: no blink, no walk-off
 const Vector3 kShelfAt{0, 0, 0}, kFrontAt{30, 0, 0}, kTurnedAt{60, 0, 0};
 constexpr float kTurn = -35;  // degrees the second figure is turned, as the outfit previews do
+
+// Wings are worn on the back: their second view is three quarters from behind.
+bool SeenFromBehind(ItemType category) { return category == ItemType::Wing; }
 constexpr Rgb8 kPage{246, 243, 240}, kInk{60, 44, 56}, kSoftInk{130, 116, 126};
 const Color kShelfSky{0.87f, 0.90f, 0.95f, 1}, kStudioSky{0.99f, 0.90f, 0.93f, 1};
 
@@ -163,6 +166,8 @@ class Studio {
 
   // Puts the item on the shelf and on both figures; the next frame shows them.
   void Show(const Entry& e) {
+    const float turned = SeenFromBehind(e.category) ? -kTurn : 180 + kTurn;
+    figures_[1]->transform().SetRotation(engine::math::Euler(0, turned, 0));
     if (copy_) rt_.Destroy(copy_.get());
     copy_.Reset();
     if (engine::SceneObject* deco = e.deco()) {
@@ -189,7 +194,15 @@ class Studio {
     Character& front = *figures_[0];
     Bounds region = BodyRegion(category);
     region.center += front.transform().position();
-    if (Bounds worn = WornBounds(front); !worn.empty) region.Encapsulate(worn);
+    if (Bounds worn = WornBounds(front); !worn.empty) {
+      // A bag hangs at the side: framed on it and the hand holding it, not on the middle of the body.
+      if (category == ItemType::Bag) {
+        region = worn;
+        region.Expand(0.3f);
+      } else {
+        region.Encapsulate(worn);
+      }
+    }
     for (int i = 0; i < 2; ++i) {
       Bounds box = region;
       box.center += figures_[i]->transform().position() - front.transform().position();
@@ -318,7 +331,8 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
       for (int c = 0; c < 3; ++c)
         sheet.DrawPart(shot, c * s.cellWidth * ss, 0, s.cellWidth * ss, s.cellHeight * ss, x + (c + 1) * s.cellWidth,
                        y, s.cellWidth, s.cellHeight);
-      const std::string labels[3] = {Caption(e.category, e.value), "front", "three-quarter"};
+      const std::string labels[3] = {Caption(e.category, e.value), "front",
+                                     SeenFromBehind(e.category) ? "three-quarter, back" : "three-quarter"};
       for (int c = 0; c < 3; ++c)
         sheet.Label(text, labels[c], x + (c + 1) * s.cellWidth, y + s.cellHeight + 2, s.cellWidth, 12, kSoftInk);
     }
