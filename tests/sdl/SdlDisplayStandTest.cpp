@@ -84,12 +84,13 @@ TEST_F(SdlDisplayStand, TheItemShowsOnItsMannequinAtAReadableSize) {
     ItemType category;
     const char* type;
   };
-  for (const Case& c : {Case{ItemType::Hat, "Hat1"}, Case{ItemType::Shirt, "Coat11"}, Case{ItemType::Skirt, "Skirt10"}}) {
+  for (const Case& c :
+       {Case{ItemType::Hat, "Hat1"}, Case{ItemType::Shirt, "Coat11"}, Case{ItemType::Skirt, "Skirt10"}}) {
     SCOPED_TRACE(c.type);
     std::string error;
-    auto text = ReadFile(std::string(RUNWAY_CONTENT_DIR) + "/" + TemplateKey(c.category, c.type, TemplatePart::Deco) +
-                             ".json",
-                         &error);
+    auto text = ReadFile(
+        std::string(RUNWAY_CONTENT_DIR) + "/" + TemplateKey(c.category, c.type, TemplatePart::Deco) + ".json",
+        &error);
     ASSERT_TRUE(text) << error;
     std::vector<std::string> problems;
     auto description = ParseTemplateDescription(*text, problems);

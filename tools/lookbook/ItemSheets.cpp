@@ -148,8 +148,8 @@ class Studio {
     for (int i = 0; i < 2; ++i) {
       const Vector3 at = i == 0 ? kFrontAt : kTurnedAt;
       Piece(rt, "Floor", nullptr, engine::MeshBuilder::Disc(0.9f, 0, 48), {0.95f, 0.88f, 0.9f, 1}, at);
-      FigureParts parts =
-          BuildFigureBody(rt, {.kind = FigureKind::Display, .name = i == 0 ? "Front" : "Turned", .position = at});
+      FigureParts parts = BuildFigureBody(
+          rt, {.kind = FigureKind::Display, .name = i == 0 ? "Front" : "Turned", .position = at});
       parts.root->transform().SetRotation(engine::math::Euler(0, 180 + (i == 0 ? 0 : kTurn), 0));
       figures_[i] = AttachCharacter<Character>(parts);
     }
@@ -184,7 +184,8 @@ class Studio {
 
   // After the frame that settled the wear: every camera framed on its subject.
   void Aim(ItemType category) {
-    Bounds shelf = Bounds::FromMinMax(kShelfAt + Vector3{-0.2f, 0.68f, -0.2f}, kShelfAt + Vector3{0.2f, 0.8f, 0.2f});
+    Bounds shelf =
+        Bounds::FromMinMax(kShelfAt + Vector3{-0.2f, 0.68f, -0.2f}, kShelfAt + Vector3{0.2f, 0.8f, 0.2f});
     if (engine::SceneObject* copy = copy_.get()) {
       Bounds b = LiveBounds(*copy);
       if (!b.empty) shelf.Encapsulate(b);
@@ -213,10 +214,10 @@ class Studio {
  private:
   static Bounds WornBounds(Character& figure) {
     Bounds b;
-    for (auto* holder : {&figure.hatHolder, &figure.shirtHolder, &figure.skirtHolder, &figure.hairHolder,
-                         &figure.neckHolder, &figure.wingHolder, &figure.glassHolder, &figure.bagHolder,
-                         &figure.advancedShirt, &figure.advancedDress, &figure.advancedSkirt,
-                         &figure.advancedShoe, &figure.advancedScarf})
+    for (auto* holder :
+         {&figure.hatHolder, &figure.shirtHolder, &figure.skirtHolder, &figure.hairHolder, &figure.neckHolder,
+          &figure.wingHolder, &figure.glassHolder, &figure.bagHolder, &figure.advancedShirt,
+          &figure.advancedDress, &figure.advancedSkirt, &figure.advancedShoe, &figure.advancedScarf})
       if (engine::SceneObject* h = holder->get()) {
         Bounds hb = LiveBounds(*h);
         if (!hb.empty) b.Encapsulate(hb);
@@ -241,8 +242,8 @@ std::vector<Entry> StartLoads(GameConfig& config, ItemType category) {
       if (static_cast<int>(record.type) == 0) continue;
       record.LoadAsset();
       auto* r = &record;
-      out.push_back({category, std::string(record.TypeName()), static_cast<int>(record.type), [r] { return r->GetDeco(); },
-                     [r] { return r->GetItem(); }});
+      out.push_back({category, std::string(record.TypeName()), static_cast<int>(record.type),
+                     [r] { return r->GetDeco(); }, [r] { return r->GetItem(); }});
     }
   });
   return out;
@@ -300,10 +301,11 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
     for (int i = 0; i < 3000 && !loaded(); ++i) rt.Frame(kStep);
   };
   // One page of item blocks, four to a row.
-  auto writePage = [&](const std::vector<Entry>& entries, size_t first, size_t count, const std::string& title,
-                       const std::string& name) {
+  auto writePage = [&](const std::vector<Entry>& entries, size_t first, size_t count,
+                       const std::string& title, const std::string& name) {
     const int rows = static_cast<int>((count + kBlocksPerRow - 1) / kBlocksPerRow);
-    Sheet sheet(kBlocksPerRow * blockW + (kBlocksPerRow + 1) * gap, headerH + rows * (rowH + gap) + gap, kPage);
+    Sheet sheet(kBlocksPerRow * blockW + (kBlocksPerRow + 1) * gap, headerH + rows * (rowH + gap) + gap,
+                kPage);
     sheet.Label(text, title, gap, 10, sheet.width() - 2 * gap, 18, kInk, true);
     for (size_t k = 0; k < count; ++k) {
       const Entry& e = entries[first + k];
@@ -321,7 +323,8 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
         sheet.Label(text, e.type + " (no icon)", x, y + s.cellHeight + 2, s.cellWidth, 12, kInk, true);
       }
       if (!e.deco() || !e.item()) {
-        sheet.Label(text, "did not load", x + s.cellWidth, y + s.cellHeight / 2, 3 * s.cellWidth, 14, kInk, true);
+        sheet.Label(text, "did not load", x + s.cellWidth, y + s.cellHeight / 2, 3 * s.cellWidth, 14, kInk,
+                    true);
         continue;
       }
       studio.Show(e);
@@ -329,16 +332,18 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
       studio.Aim(e.category);
       engine::RgbaImage shot = window->Capture();
       for (int c = 0; c < 3; ++c)
-        sheet.DrawPart(shot, c * s.cellWidth * ss, 0, s.cellWidth * ss, s.cellHeight * ss, x + (c + 1) * s.cellWidth,
-                       y, s.cellWidth, s.cellHeight);
+        sheet.DrawPart(shot, c * s.cellWidth * ss, 0, s.cellWidth * ss, s.cellHeight * ss,
+                       x + (c + 1) * s.cellWidth, y, s.cellWidth, s.cellHeight);
       const std::string labels[3] = {Caption(e.category, e.value), "front",
                                      SeenFromBehind(e.category) ? "three-quarter, back" : "three-quarter"};
       for (int c = 0; c < 3; ++c)
-        sheet.Label(text, labels[c], x + (c + 1) * s.cellWidth, y + s.cellHeight + 2, s.cellWidth, 12, kSoftInk);
+        sheet.Label(text, labels[c], x + (c + 1) * s.cellWidth, y + s.cellHeight + 2, s.cellWidth, 12,
+                    kSoftInk);
     }
     // Written on a worker while the next page is drawn.
     const std::string path = (fs::path(s.outDir) / name).string();
-    saves.push_back(std::async(std::launch::async, [sheet = std::move(sheet), path] { return sheet.Save(path); }));
+    saves.push_back(
+        std::async(std::launch::async, [sheet = std::move(sheet), path] { return sheet.Save(path); }));
     pages.push_back(path);
   };
   auto allSaved = [&] {
@@ -375,7 +380,8 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
     const size_t perPage = (entries.size() + pageCount - 1) / pageCount;
     for (size_t page = 0; page < pageCount; ++page) {
       const size_t first = page * perPage, count = std::min(perPage, entries.size() - first);
-      std::string title = std::string(ToString(category)) + " — icon, on its shelf stand, worn (front, three-quarter)";
+      std::string title =
+          std::string(ToString(category)) + " — icon, on its shelf stand, worn (front, three-quarter)";
       if (pageCount > 1) title += " — page " + std::to_string(page + 1) + " of " + std::to_string(pageCount);
       const std::string name = folder + (pageCount > 1 ? "-" + std::to_string(page + 1) : "") + ".png";
       writePage(entries, first, count, title, name);

@@ -1,5 +1,7 @@
 #include "lookbook/Sheet.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/backend/sdl/SdlText.h"
-
-#include <zlib.h>
 
 namespace lookbook {
 
@@ -51,8 +51,10 @@ void Sheet::DrawPart(const engine::RgbaImage& src, int sx, int sy, int sw, int s
       float r = 0, g = 0, b = 0, a = 0;
       if (fx >= 1 && fy >= 1) {
         // Shrinking: the mean of the source pixels the target pixel covers.
-        const int x0 = sx + static_cast<int>(i * fx), x1 = std::max(x0 + 1, sx + static_cast<int>((i + 1) * fx));
-        const int y0 = sy + static_cast<int>(j * fy), y1 = std::max(y0 + 1, sy + static_cast<int>((j + 1) * fy));
+        const int x0 = sx + static_cast<int>(i * fx),
+                  x1 = std::max(x0 + 1, sx + static_cast<int>((i + 1) * fx));
+        const int y0 = sy + static_cast<int>(j * fy),
+                  y1 = std::max(y0 + 1, sy + static_cast<int>((j + 1) * fy));
         int n = 0;
         for (int v = y0; v < y1; ++v)
           for (int u = x0; u < x1; ++u, ++n) {
@@ -70,7 +72,8 @@ void Sheet::DrawPart(const engine::RgbaImage& src, int sx, int sy, int sw, int s
         for (int k = 0; k < 4; ++k) {
           const int du = k & 1, dv = k >> 1;
           const float wgt = (du ? tu : 1 - tu) * (dv ? tv : 1 - tv);
-          const uint8_t* p = src.At(std::clamp(u0 + du, sx, sx + sw - 1), std::clamp(v0 + dv, sy, sy + sh - 1));
+          const uint8_t* p =
+              src.At(std::clamp(u0 + du, sx, sx + sw - 1), std::clamp(v0 + dv, sy, sy + sh - 1));
           const float pa = p[3] / 255.0f * wgt;
           r += p[0] * pa, g += p[1] * pa, b += p[2] * pa, a += pa;
         }
@@ -80,8 +83,8 @@ void Sheet::DrawPart(const engine::RgbaImage& src, int sx, int sy, int sw, int s
     }
 }
 
-void Sheet::Label(engine::SdlText& text, const std::string& line, int x, int y, int w, int pixelSize, Rgb8 ink,
-                  bool bold) {
+void Sheet::Label(engine::SdlText& text, const std::string& line, int x, int y, int w, int pixelSize,
+                  Rgb8 ink, bool bold) {
   std::string shown = line;
   while (shown.size() > 1 && text.Measure(shown, static_cast<float>(pixelSize), bold).width > w) {
     shown.pop_back();

@@ -30,8 +30,8 @@ class Sheet {
   // The part of `src` at (sx, sy, sw, sh) drawn into (x, y, w, h).
   void DrawPart(const engine::RgbaImage& src, int sx, int sy, int sw, int sh, int x, int y, int w, int h);
   // One line of text centred in the box [x, x + w), its top at y; cut with "…" when it is too wide.
-  void Label(engine::SdlText& text, const std::string& line, int x, int y, int w, int pixelSize,
-             Rgb8 ink, bool bold = false);
+  void Label(engine::SdlText& text, const std::string& line, int x, int y, int w, int pixelSize, Rgb8 ink,
+             bool bold = false);
 
   bool Save(const std::string& path) const;
 

@@ -1,14 +1,14 @@
 // The stage page: the game itself is started (both scenes, the packaged content, the stand-ins on a
 // driven clock) and each stage map is shown the way the show switches to it, from the stage camera,
 // through the game's own world preview.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/Component.h"
 #include "engine/Content.h"
@@ -21,11 +21,11 @@
 #include "game/GameManager.h"
 #include "game/Scenes.h"
 #include "game/WorldPreview.h"
-#include "world/MapManager.h"
 #include "lookbook/Lookbook.h"
 #include "lookbook/Sheet.h"
 #include "platform/ServiceClock.h"
 #include "services/ServiceRuntime.h"
+#include "world/MapManager.h"
 
 namespace fs = std::filesystem;
 
@@ -79,10 +79,14 @@ bool WriteStageSheet(const Settings& s, engine::SdlText& text, std::vector<std::
     Vemko::Utilities::ServiceRuntime::Scope scope{rt};
     rt.content().SetWaitForWorkers(true);
     std::string why;
-    auto window = engine::SdlBackend::Create(
-        rt, {.width = kWindowW, .height = kWindowH, .title = "runway-lookbook", .vsync = false, .hidden = true,
-             .forceGles = s.gles},
-        &why);
+    auto window = engine::SdlBackend::Create(rt,
+                                             {.width = kWindowW,
+                                              .height = kWindowH,
+                                              .title = "runway-lookbook",
+                                              .vsync = false,
+                                              .hidden = true,
+                                              .forceGles = s.gles},
+                                             &why);
     if (!window) {
       std::fprintf(stderr, "runway-lookbook: no window: %s\n", why.c_str());
       return false;

@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
   engine::SdlText text;
   std::vector<std::string> pages;
   bool ok = true;
-  if (!categories.empty() || !settings.picks.empty()) ok = lookbook::WriteItemSheets(settings, categories, text, pages) && ok;
+  if (!categories.empty() || !settings.picks.empty())
+    ok = lookbook::WriteItemSheets(settings, categories, text, pages) && ok;
   if (ok && stages) ok = lookbook::WriteStageSheet(settings, text, pages) && ok;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("runway-lookbook: %zu page%s in %s, %.1f s\n", pages.size(), pages.size() == 1 ? "" : "s",
