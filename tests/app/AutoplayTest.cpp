@@ -94,6 +94,16 @@ TEST(Autoplay, TheSameSeedPlaysTheSameFirstLevel) {
   EXPECT_TRUE(has("Autoplay: shopping (level 1)")) << first.output;
   EXPECT_TRUE(has("Autoplay: to the shelf ")) << first.output;
   EXPECT_TRUE(has("Autoplay: on the ring of ")) << first.output;
+  // It walks its way to each shelf it heads for rather than giving up, and in a careful mood what it
+  // puts on is mostly what the pink rings promise.
+  auto count = [&](const std::string& part) {
+    return std::count_if(a.begin(), a.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(count("Autoplay: gave up the shelf "), 0) << first.output;
+  EXPECT_GE(count("Autoplay: on the ring of "), count("Autoplay: to the shelf ") - 1) << first.output;
+  EXPECT_GE(count("Autoplay: put on, PERFECT"), 5) << first.output;
+  EXPECT_GT(count("Autoplay: put on, PERFECT"), count("Autoplay: put on, GOOD")) << first.output;
   auto record = SaveRecord(f.Sub("a"));
   ASSERT_TRUE(record.is_object());
   EXPECT_EQ(record["playTime"], 1);  // the level started: the start screen closed by its own countdown
