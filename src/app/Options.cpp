@@ -61,7 +61,8 @@ std::string Usage() {
          "                      once the lobby has started and end the run S seconds later (default 1),\n"
          "                      for --screenshot\n"
          "  --autoplay          a bot plays as a person would, seeded by --seed; it prints one line per\n"
-         "                      finished level (level, theme, rank, score, gold before->after, stars)\n"
+         "                      finished level (level, theme, place, score, gold before->after, stars,\n"
+         "                      the reward paid, the gold spent at the shelves, the board's scores)\n"
          "  --levels N          with --autoplay: stop after N finished levels\n"
          "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"
          "                      W A S D and Q E move the camera, type an item id and press Enter)\n"
@@ -150,11 +151,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
-        r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-                  "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, rate, end, leaderboard, "
-                  "achievement, a world view or a figure view "
-                  "(see --help), not " +
-                  engine::TextExcerpt(v);
+        r.error =
+            "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
+            "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, rate, end, leaderboard, "
+            "achievement, a world view or a figure view "
+            "(see --help), not " +
+            engine::TextExcerpt(v);
         return r;
       }
       o.preview = name;
@@ -163,7 +165,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         char* end = nullptr;
         double s = std::strtod(at.c_str(), &end);
         if (at.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
-          r.error = "--preview: the seconds after '@' must be a number from 0 to 3600, not " + engine::TextExcerpt(at);
+          r.error = "--preview: the seconds after '@' must be a number from 0 to 3600, not " +
+                    engine::TextExcerpt(at);
           return r;
         }
         o.previewSeconds = s;
