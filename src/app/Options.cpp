@@ -151,12 +151,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       std::string name = v.substr(0, v.find('@'));
       if (!game::IsPreviewName(name)) {
-        r.error =
-            "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
-            "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, rate, end, leaderboard, "
-            "achievement, a world view or a figure view "
-            "(see --help), not " +
-            engine::TextExcerpt(v);
+        r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
+                  "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, rate, end, leaderboard, "
+                  "achievement, a world view or a figure view "
+                  "(see --help), not " +
+                  engine::TextExcerpt(v);
         return r;
       }
       o.preview = name;
@@ -165,8 +164,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         char* end = nullptr;
         double s = std::strtod(at.c_str(), &end);
         if (at.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
-          r.error = "--preview: the seconds after '@' must be a number from 0 to 3600, not " +
-                    engine::TextExcerpt(at);
+          r.error = "--preview: the seconds after '@' must be a number from 0 to 3600, not " + engine::TextExcerpt(at);
           return r;
         }
         o.previewSeconds = s;
