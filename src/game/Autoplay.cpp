@@ -417,7 +417,7 @@ struct Autoplay::State {
         value -= o.look.price / 100.f;
       } else if (o.look.tag == ShelfLook::Tag::Ad) {
         if (mood.adTries <= 0) continue;
-        value -= 2;
+        value += 1;  // a video for a pink item is worth a try once in a while
       }
       value -= o.distance * 0.25f;
       if (!best || value > bestValue) best = &o, bestValue = value;
