@@ -248,8 +248,8 @@ struct Autoplay::State {
     }
   }
 
-  // Screens that stand in the way of the level: the language choice, offers and rewards. The bot
-  // takes nothing that costs an ad and closes what it does not want.
+  // Screens that stand in the way of the level: the language choice, the notices, offers and
+  // rewards; the bot closes what it does not want.
   bool AnswerNotices(UIManager& screens) {
     ui::EventSystem& events = Events();
     if (Shown(events, "btnContinue")) return Tap("btnContinue");
@@ -349,14 +349,12 @@ struct Autoplay::State {
     return false;
   }
 
-  static const std::vector<const MapManager::ShelfList*>& Lines(const MapManager& map) {
-    static thread_local std::vector<const MapManager::ShelfList*> lines;
-    lines = {&map.skirtShelfList, &map.shoeShelkList, &map.shirtShelfList, &map.headphoneShelfList,
-             &map.muShelfList,    &map.noShelfList,   &map.hairShelfList,  &map.emotionShelfList,
-             &map.dressShelfList, &map.bagShelfList,  &map.wingShelfList,  &map.necklaceShelfList,
-             &map.scarfShelfList, &map.glassShelfList};
-    return lines;
-  }
+  static constexpr MapManager::ShelfList MapManager::*kLines[] = {
+      &MapManager::skirtShelfList,     &MapManager::shoeShelkList,    &MapManager::shirtShelfList,
+      &MapManager::headphoneShelfList, &MapManager::muShelfList,      &MapManager::noShelfList,
+      &MapManager::hairShelfList,      &MapManager::emotionShelfList, &MapManager::dressShelfList,
+      &MapManager::bagShelfList,       &MapManager::wingShelfList,    &MapManager::necklaceShelfList,
+      &MapManager::scarfShelfList,     &MapManager::glassShelfList};
 
   struct Option {
     Shelf* shelf;
@@ -374,8 +372,8 @@ struct Autoplay::State {
     const int coin = Coin();
     std::vector<Option> options;
     std::vector<ItemType> freePink;
-    for (const MapManager::ShelfList* list : Lines(*map))
-      for (const engine::Handle<Shelf>& h : *list) {
+    for (MapManager::ShelfList MapManager::*line : kLines)
+      for (const engine::Handle<Shelf>& h : map->*line) {
         Shelf* shelf = h.get();
         if (!shelf || !shelf->gameObject()->activeInHierarchy() || !shelf->InPlay()) continue;
         if (std::find(visited.begin(), visited.end(), shelf) != visited.end()) continue;
