@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "game/AutoplayChoice.h"
 #include "game/GameManager.h"
 #include "save/DataManager.h"
 #include "screens/framework/UIManager.h"
@@ -77,14 +78,12 @@ const char* PhaseName(Phase p) {
   return "?";
 }
 
+using autoplay::RingView;
+
 // What a shelf shows a passer-by: the item on it (its category), the ring's colour (pink for an
 // item that suits the theme), and the price tag or the ad icon on the ring.
-struct ShelfLook {
-  ItemType category = ItemType::Hat;
-  bool pink = false;
+struct ShelfLook : RingView {
   bool ringShown = false;  // hidden while the player wears the shelf's item
-  enum class Tag { None, Gold, Ad } tag = Tag::None;
-  int price = 0;  // what the gold tag reads
 };
 
 bool Shows(const engine::Handle<engine::SceneObject>& object) {
@@ -102,24 +101,13 @@ ShelfLook LookAt(const Shelf& shelf) {
     look.pink = ring->color == Shelf::kPink;
   look.ringShown = Shows(shelf.steppingStone);
   if (Shows(shelf.adIcon)) {
-    look.tag = ShelfLook::Tag::Ad;
+    look.tag = RingView::Tag::Ad;
   } else if (Shows(shelf.goldIcon)) {
-    look.tag = ShelfLook::Tag::Gold;
+    look.tag = RingView::Tag::Gold;
     const engine::TextMesh* text = shelf.priceTxt.get();
     look.price = text ? std::atoi(text->text().c_str()) : 0;
   }
   return look;
-}
-
-// Shirts and skirts go with each other and not with a full dress; each other category is its own.
-enum class Slot { Top, Bottom, Dress, Other };
-Slot SlotOf(ItemType category) {
-  switch (category) {
-    case ItemType::Shirt: return Slot::Top;
-    case ItemType::Skirt: return Slot::Bottom;
-    case ItemType::FullDress: return Slot::Dress;
-    default: return Slot::Other;
-  }
 }
 
 Vector3 Flat(Vector3 v) {
@@ -171,7 +159,7 @@ struct Autoplay::State {
   int targetPrice = 0;
   std::vector<const Shelf*> visited;
   // What the bot put on this level and the verdict it read over the figure, by category.
-  std::vector<std::pair<ItemType, bool>> worn;  // (category, PERFECT)
+  autoplay::Worn worn;
   std::vector<Vector3> route;  // corners of the way to the target's ring; [0] is where it started
   size_t routeNext = 1;
   double routeAt = -1;
@@ -330,25 +318,6 @@ struct Autoplay::State {
     return shelf.gameObject()->transform().position();
   }
 
-  // What the bot has on from this level in a category: nothing, GOOD or PERFECT.
-  enum class Have { Nothing, Good, Perfect };
-  Have Wearing(ItemType category) const {
-    Have have = Have::Nothing;
-    for (const auto& [c, perfect] : worn)
-      if (c == category) have = perfect ? Have::Perfect : Have::Good;
-    return have;
-  }
-  bool SlotDone(Slot slot) const {
-    auto perfect = [&](ItemType c) { return Wearing(c) == Have::Perfect; };
-    switch (slot) {
-      case Slot::Top:
-      case Slot::Bottom: return perfect(ItemType::FullDress);
-      case Slot::Dress: return perfect(ItemType::Shirt) || perfect(ItemType::Skirt);
-      case Slot::Other: return false;
-    }
-    return false;
-  }
-
   static constexpr MapManager::ShelfList MapManager::*kLines[] = {
       &MapManager::skirtShelfList,     &MapManager::shoeShelkList,    &MapManager::shirtShelfList,
       &MapManager::headphoneShelfList, &MapManager::muShelfList,      &MapManager::noShelfList,
@@ -356,22 +325,14 @@ struct Autoplay::State {
       &MapManager::bagShelfList,       &MapManager::wingShelfList,    &MapManager::necklaceShelfList,
       &MapManager::scarfShelfList,     &MapManager::glassShelfList};
 
-  struct Option {
-    Shelf* shelf;
-    ShelfLook look;
-    float distance;
-  };
-
-  // The next shelf. A careful moment weighs what the rings show: a pink ring in a category not yet
-  // PERFECT, free before paid (gold only for pink, and only when no free pink of the kind is in
-  // the store), an ad ring now and then, and the walk there. A careless one takes one of the
-  // nearest rings it can have without paying more than it holds.
+  // The next shelf: in a careful moment the one whose ring promises the most for the walk
+  // (autoplay::BestRing); in a careless one, one of the four nearest rings it can have without an
+  // ad or paying more than it holds.
   Shelf* ChooseShelf(const Vector3& from) {
     MapManager* map = MapManager::ins();
     if (!map) return nullptr;
     const int coin = Coin();
-    std::vector<Option> options;
-    std::vector<ItemType> freePink;
+    std::vector<std::pair<Shelf*, ShelfLook>> seen;
     for (MapManager::ShelfList MapManager::*line : kLines)
       for (const engine::Handle<Shelf>& h : map->*line) {
         Shelf* shelf = h.get();
@@ -379,48 +340,30 @@ struct Autoplay::State {
         if (std::find(visited.begin(), visited.end(), shelf) != visited.end()) continue;
         ShelfLook look = LookAt(*shelf);
         if (!look.ringShown) continue;  // already worn
-        if (look.tag == ShelfLook::Tag::Gold && look.price > coin) continue;
-        if (look.pink && look.tag == ShelfLook::Tag::None) freePink.push_back(look.category);
         Vector3 d = RingOf(*shelf) - from;
         d.y = 0;
-        options.push_back({shelf, look, std::sqrt(d.x * d.x + d.z * d.z)});
+        look.distance = std::sqrt(d.x * d.x + d.z * d.z);
+        seen.push_back({shelf, look});
       }
-    if (options.empty()) return nullptr;
-    // Names break ties, so a seed picks the same shelf every run.
-    std::sort(options.begin(), options.end(), [](const Option& a, const Option& b) {
-      return a.distance != b.distance ? a.distance < b.distance
-                                      : a.shelf->gameObject()->name < b.shelf->gameObject()->name;
+    // Nearest first, names breaking ties, so a seed picks the same shelf every run.
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+      return a.second.distance != b.second.distance
+                 ? a.second.distance < b.second.distance
+                 : a.first->gameObject()->name < b.first->gameObject()->name;
     });
     if (random.Value() >= mood.care) {
-      std::vector<const Option*> casual;
-      for (const Option& o : options)
-        if (o.look.tag != ShelfLook::Tag::Ad && casual.size() < 4) casual.push_back(&o);
-      if (casual.empty()) return nullptr;
-      return casual[static_cast<size_t>(random.Range(0, static_cast<int>(casual.size())))]->shelf;
+      std::vector<Shelf*> near;
+      for (const auto& [shelf, look] : seen)
+        if (near.size() < 4 && look.tag != RingView::Tag::Ad &&
+            (look.tag != RingView::Tag::Gold || look.price <= coin))
+          near.push_back(shelf);
+      if (near.empty()) return nullptr;
+      return near[static_cast<size_t>(random.Range(0, static_cast<int>(near.size())))];
     }
-    const Option* best = nullptr;
-    float bestValue = 0;
-    for (const Option& o : options) {
-      const Have have = Wearing(o.look.category);
-      if (have == Have::Perfect || SlotDone(SlotOf(o.look.category))) continue;
-      float value;
-      if (o.look.pink)
-        value = 10;
-      else if (have == Have::Nothing && o.look.tag == ShelfLook::Tag::None)
-        value = 3;  // something of the kind rather than nothing, if it costs nothing
-      else
-        continue;
-      if (o.look.tag == ShelfLook::Tag::Gold) {
-        if (std::find(freePink.begin(), freePink.end(), o.look.category) != freePink.end()) continue;
-        value -= o.look.price / 100.f;
-      } else if (o.look.tag == ShelfLook::Tag::Ad) {
-        if (mood.adTries <= 0) continue;
-        value += 1;  // a video for a pink item is worth a try once in a while
-      }
-      value -= o.distance * 0.25f;
-      if (!best || value > bestValue) best = &o, bestValue = value;
-    }
-    return best ? best->shelf : nullptr;
+    std::vector<RingView> rings;
+    for (const auto& [shelf, look] : seen) rings.push_back(look);
+    const int best = autoplay::BestRing(rings, worn, coin, mood.adTries > 0);
+    return best < 0 ? nullptr : seen[static_cast<size_t>(best)].first;
   }
 
   ui::Joystick* Stick(UIManager& screens) {
@@ -469,12 +412,12 @@ struct Autoplay::State {
       standingSince = -1;
       if (Shelf* s = target.get()) {
         const ShelfLook look = LookAt(*s);
-        targetForGold = look.tag == ShelfLook::Tag::Gold;
+        targetForGold = look.tag == RingView::Tag::Gold;
         targetPrice = look.price;
-        if (look.tag == ShelfLook::Tag::Ad) --mood.adTries;
-        const char* tag = look.tag == ShelfLook::Tag::Gold ? " gold "
-                          : look.tag == ShelfLook::Tag::Ad ? " ad"
-                                                           : "";
+        if (look.tag == RingView::Tag::Ad) --mood.adTries;
+        const char* tag = look.tag == RingView::Tag::Gold ? " gold "
+                          : look.tag == RingView::Tag::Ad ? " ad"
+                                                          : "";
         engine::Log::Info("Autoplay: to the shelf " + s->gameObject()->name + " (" +
                           (look.pink ? "pink" : "green") + tag +
                           (targetForGold ? std::to_string(look.price) : "") + ")");
