@@ -28,6 +28,7 @@
 #include "save/DataManager.h"
 #include "screens/framework/UIManager.h"
 #include "screens/level/CanvasEnd.h"
+#include "screens/level/RatingScreens.h"
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
 #include "world/MapManager.h"
@@ -181,6 +182,7 @@ struct Autoplay::State {
   bool endAnswered = false;
   double endTapAt = 0;
   int plainTapped = -1;  // the gold the panel showed at the tap on "No thanks"
+  enum class PoseStep { Undecided, Open, Close, Done } pose = PoseStep::Undecided;
 
   State(engine::Runtime& r, Options o, std::function<void(const std::string&)> p)
       : rt(r), options(o), printLine(std::move(p)), random(o.seed ^ 0x9e3779b97f4a7c15ull) {}
@@ -519,6 +521,7 @@ struct Autoplay::State {
     if (!screens.IsOpen(CanvasID::CanvasGameplay) || rt.Extension<LevelCalls>().Countdown() <= 0) {
       ReleaseThumb();
       votedThisWalk = skipDecided = endAnswered = false;
+      pose = PoseStep::Undecided;
       plainTapped = -1;
       Enter(Phase::Show);
       return;
@@ -564,6 +567,22 @@ struct Autoplay::State {
           Tap("btnSkip");
           return;
         }
+      }
+      // Between two walks some pick a pose for their own from the table, and close it again.
+      if (pose == PoseStep::Open) {
+        pose = PoseStep::Close;
+        const int pick = random.Range(0, static_cast<int>(std::size(screens::kPoseNames)));
+        Tap(std::string("Pose") + screens::kPoseNames[pick]);
+        return;
+      }
+      if (pose == PoseStep::Close) {
+        pose = PoseStep::Done;
+        Tap("btnCancel");
+        return;
+      }
+      if (pose == PoseStep::Undecided && Shown(events, "btnAnimTab") && !Shown(events, "Star1")) {
+        pose = random.Value() < 0.4f && Tap("btnAnimTab") ? PoseStep::Open : PoseStep::Done;
+        return;
       }
       // One vote for each walk: the stars show while a rival walks.
       if (Shown(events, "Star1")) {
