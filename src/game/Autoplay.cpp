@@ -14,14 +14,21 @@
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/AutoplayChoice.h"
 #include "game/GameManager.h"
 #include "save/DataManager.h"
 #include "screens/framework/UIManager.h"
+#include "screens/level/CanvasEnd.h"
+#include "screens/level/RatingScreens.h"
 #include "world/CameraController.h"
 #include "world/LevelCalls.h"
 #include "world/MapManager.h"
@@ -36,7 +43,9 @@ namespace ui = engine::ui;
 std::string FormatLevelLine(const AutoplayLevel& l) {
   std::ostringstream s;
   s << "level=" << l.level << " theme=" << l.theme << " rank=" << l.rank << " score=" << l.score
-    << " gold=" << l.goldBefore << "->" << l.goldAfter << " stars=" << l.stars;
+    << " gold=" << l.goldBefore << "->" << l.goldAfter << " stars=" << l.stars << " reward=" << l.reward
+    << " spent=" << l.spent << " board=";
+  for (size_t i = 0; i < l.board.size(); ++i) s << (i ? "," : "") << l.board[i];
   return s.str();
 }
 
@@ -48,10 +57,13 @@ constexpr int kThumb = 1;
 constexpr float kArriveDistance = 0.25f;
 // Slower within this distance, so the figure stops on the ring rather than past it.
 constexpr float kSlowDistance = 1.0f;
-// A lit ring this close is the target's own, not a neighbour's passed on the way.
-constexpr float kLitDistance = 1.2f;
-// Standing this long on a ring is past the buy time with a margin for the trigger's first frame.
+// A lit ring this close is the target's own, not a neighbour's (the rings stand 1.5 m apart).
+constexpr float kLitDistance = 0.6f;
+// Standing this long on a ring is past the buy time with a margin for the trigger's first frame;
+// a ring whose item is put on is left as soon as the ring hides.
 constexpr float kStandSeconds = 2.0f;
+// A corner of the way this close is reached; the walk heads for the next one.
+constexpr float kCornerReached = 0.3f;
 // A shelf not reached in this long is given up (something is in the way).
 constexpr float kGiveUpSeconds = 20.0f;
 
@@ -65,6 +77,38 @@ const char* PhaseName(Phase p) {
     case Phase::Show: return "show";
   }
   return "?";
+}
+
+using autoplay::RingView;
+
+// What a shelf shows a passer-by: the item on it (its category), the ring's colour (pink for an
+// item that suits the theme), and the price tag or the ad icon on the ring.
+struct ShelfLook : RingView {
+  bool ringShown = false;  // hidden while the player wears the shelf's item
+};
+
+bool Shows(const engine::Handle<engine::SceneObject>& object) {
+  return object && object->activeInHierarchy();
+}
+
+ShelfLook LookAt(const Shelf& shelf) {
+  ShelfLook look;
+  if (const Item* item = shelf.itemPrefab.get()) look.category = item->itemType;
+  // The ring's base is the pink sprite; where the scene has no sprites the ring's tint says it.
+  const engine::SpriteRenderer* base = shelf.backupCircle.get();
+  if (base && shelf.pinkCircle && base->sprite)
+    look.pink = base->sprite == shelf.pinkCircle;
+  else if (const engine::SpriteRenderer* ring = shelf.activeCircle.get())
+    look.pink = ring->color == Shelf::kPink;
+  look.ringShown = Shows(shelf.steppingStone);
+  if (Shows(shelf.adIcon)) {
+    look.tag = RingView::Tag::Ad;
+  } else if (Shows(shelf.goldIcon)) {
+    look.tag = RingView::Tag::Gold;
+    const engine::TextMesh* text = shelf.priceTxt.get();
+    look.price = text ? std::atoi(text->text().c_str()) : 0;
+  }
+  return look;
 }
 
 Vector3 Flat(Vector3 v) {
@@ -98,13 +142,27 @@ struct Autoplay::State {
   AutoplayLevel current;
   int starsBefore = 0;
 
+  // How this level's player plays, drawn when start is pressed: some shop with care and some just
+  // grab what is near; some vote kindly, some not; some try for the bonus.
+  struct Mood {
+    float care = 1;   // the chance that the next shelf is chosen by its look rather than nearness
+    int shelves = 6;  // how many rings to visit before going to the runway
+    int starsLow = 1, starsHigh = 5;  // the votes given, inclusive
+    bool wantsBonus = false;
+    int adTries = 0;  // ad rings worth a try this level
+  } mood;
+
   // Shopping.
   engine::Handle<Shelf> target;
   double targetSince = 0;
   double standingSince = -1;
+  bool targetForGold = false;  // the target's ring has a price tag the bot means to pay
+  int targetPrice = 0;
   std::vector<const Shelf*> visited;
-  int wantPurchases = 0;
-  std::vector<Vector3> route;  // corners of the way to the target's ring
+  // What the bot put on this level and the verdict it read over the figure, by category.
+  autoplay::Worn worn;
+  std::vector<Vector3> route;  // corners of the way to the target's ring; [0] is where it started
+  size_t routeNext = 1;
   double routeAt = -1;
   // Blocked by something the aisle map does not show: a step aside, then on again.
   Vector3 progressFrom{0, 0, 0};
@@ -112,6 +170,9 @@ struct Autoplay::State {
   double sidestepUntil = -1;
   float sidestepSide = 1;
   bool thumbDown = false;
+  bool choiceDone = false;
+  bool moodDrawn = false;
+  int coinOnRing = 0;
   bool showcaseAnswered = false;
   bool showcaseYes = false;
 
@@ -120,6 +181,8 @@ struct Autoplay::State {
   bool skipDecided = false;
   bool endAnswered = false;
   double endTapAt = 0;
+  int plainTapped = -1;  // the gold the panel showed at the tap on "No thanks"
+  enum class PoseStep { Undecided, Open, Close, Done } pose = PoseStep::Undecided;
 
   State(engine::Runtime& r, Options o, std::function<void(const std::string&)> p)
       : rt(r), options(o), printLine(std::move(p)), random(o.seed ^ 0x9e3779b97f4a7c15ull) {}
@@ -130,7 +193,8 @@ struct Autoplay::State {
   void Enter(Phase p) {
     phase = p;
     phaseSince = Now();
-    engine::Log::Info(std::string("Autoplay: ") + PhaseName(p) + " (level " + std::to_string(finished + 1) + ")");
+    engine::Log::Info(std::string("Autoplay: ") + PhaseName(p) + " (level " + std::to_string(finished + 1) +
+                      ")");
   }
 
   // A pause before the next tap, drawn as a person's reaction time.
@@ -174,8 +238,8 @@ struct Autoplay::State {
     }
   }
 
-  // Screens that stand in the way of the level: the language choice, offers and rewards. The bot
-  // takes nothing that costs an ad and closes what it does not want.
+  // Screens that stand in the way of the level: the language choice, the notices, offers and
+  // rewards; the bot closes what it does not want.
   bool AnswerNotices(UIManager& screens) {
     ui::EventSystem& events = Events();
     if (Shown(events, "btnContinue")) return Tap("btnContinue");
@@ -207,18 +271,41 @@ struct Autoplay::State {
     current.level = finished + 1;
     current.goldBefore = data ? data->playerData.coin : 0;
     starsBefore = data ? data->playerData.starEarn : 0;
+    if (!moodDrawn) DrawMood();
+    moodDrawn = true;
     if (Tap("btnStart")) {
       levelSince = Now();
       Enter(Phase::Countdown);
     }
   }
 
+  void DrawMood() {
+    mood.care = random.Range(0.1f, 1.0f);
+    mood.shelves = 3 + static_cast<int>(std::lround(mood.care * 9));
+    const float kindness = random.Value();
+    if (kindness < 0.3f) {
+      mood.starsLow = 1, mood.starsHigh = 2;
+    } else if (kindness < 0.75f) {
+      mood.starsLow = 2, mood.starsHigh = 4;
+    } else {
+      mood.starsLow = 3, mood.starsHigh = 5;
+    }
+    mood.wantsBonus = random.Value() < 0.6f;
+    mood.adTries = random.Value() < 0.3f ? 1 : 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "Autoplay: mood care %.2f shelves %d stars %d-%d bonus %s ad tries %d",
+                  mood.care, mood.shelves, mood.starsLow, mood.starsHigh, mood.wantsBonus ? "yes" : "no",
+                  mood.adTries);
+    engine::Log::Info(line);
+  }
+
   void StartShopping() {
     if (MapManager* map = MapManager::ins()) current.theme = std::string(ToString(map->currentTheme.theme));
     visited.clear();
+    worn.clear();
+    choiceDone = false;
     target = {};
     standingSince = -1;
-    wantPurchases = random.Range(3, 7);
     showcaseAnswered = showcaseYes = false;
     Enter(Phase::Shopping);
   }
@@ -228,51 +315,57 @@ struct Autoplay::State {
     return data ? data->playerData.coin : 0;
   }
 
-  bool Owned(const Shelf& shelf) const {
-    DataManager* data = Data();
-    const Item* item = shelf.itemPrefab.get();
-    if (!data || !item) return false;
-    const auto& owned = data->playerData.listItemOwned;
-    return std::find(owned.begin(), owned.end(), item->itemId) != owned.end();
-  }
-
-  // What the price tag says the bot can have without an ad.
-  bool Affordable(const Shelf& shelf, int coin) const {
-    if (!shelf.InPlay() || !shelf.itemPrefab) return false;
-    if (shelf.currency == Currency::FREE || Owned(shelf)) return true;
-    return shelf.currency == Currency::COIN && shelf.price <= coin;
-  }
-
   static Vector3 RingOf(const Shelf& shelf) {
     if (engine::SceneObject* ring = shelf.steppingStone.get()) return ring->transform().position();
     return shelf.gameObject()->transform().position();
   }
 
-  // One of the nearest shelves worth a visit, as a shopper picks the next rack in sight.
+  static constexpr MapManager::ShelfList MapManager::*kLines[] = {
+      &MapManager::skirtShelfList,     &MapManager::shoeShelkList,    &MapManager::shirtShelfList,
+      &MapManager::headphoneShelfList, &MapManager::muShelfList,      &MapManager::noShelfList,
+      &MapManager::hairShelfList,      &MapManager::emotionShelfList, &MapManager::dressShelfList,
+      &MapManager::bagShelfList,       &MapManager::wingShelfList,    &MapManager::necklaceShelfList,
+      &MapManager::scarfShelfList,     &MapManager::glassShelfList};
+
+  // The next shelf: in a careful moment the one whose ring promises the most for the walk
+  // (autoplay::BestRing); in a careless one, one of the four nearest rings it can have without an
+  // ad or paying more than it holds.
   Shelf* ChooseShelf(const Vector3& from) {
     MapManager* map = MapManager::ins();
     if (!map) return nullptr;
     const int coin = Coin();
-    std::vector<std::pair<float, Shelf*>> near;
-    for (const MapManager::ShelfList* list :
-         {&map->skirtShelfList, &map->shoeShelkList, &map->shirtShelfList, &map->headphoneShelfList,
-          &map->muShelfList, &map->noShelfList, &map->hairShelfList, &map->emotionShelfList,
-          &map->dressShelfList, &map->bagShelfList, &map->wingShelfList, &map->necklaceShelfList,
-          &map->scarfShelfList, &map->glassShelfList})
-      for (const engine::Handle<Shelf>& h : *list) {
+    std::vector<std::pair<Shelf*, ShelfLook>> seen;
+    for (MapManager::ShelfList MapManager::*line : kLines)
+      for (const engine::Handle<Shelf>& h : map->*line) {
         Shelf* shelf = h.get();
-        if (!shelf || !shelf->gameObject()->activeInHierarchy() || !Affordable(*shelf, coin)) continue;
+        if (!shelf || !shelf->gameObject()->activeInHierarchy() || !shelf->InPlay()) continue;
         if (std::find(visited.begin(), visited.end(), shelf) != visited.end()) continue;
+        ShelfLook look = LookAt(*shelf);
+        if (!look.ringShown) continue;  // already worn
         Vector3 d = RingOf(*shelf) - from;
         d.y = 0;
-        near.push_back({d.x * d.x + d.z * d.z, shelf});
+        look.distance = std::sqrt(d.x * d.x + d.z * d.z);
+        seen.push_back({shelf, look});
       }
-    if (near.empty()) return nullptr;
-    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? a.first < b.first : a.second->gameObject()->name < b.second->gameObject()->name;
+    // Nearest first, names breaking ties, so a seed picks the same shelf every run.
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+      return a.second.distance != b.second.distance
+                 ? a.second.distance < b.second.distance
+                 : a.first->gameObject()->name < b.first->gameObject()->name;
     });
-    const int pick = random.Range(0, static_cast<int>(std::min<size_t>(near.size(), 4)));
-    return near[pick].second;
+    if (random.Value() >= mood.care) {
+      std::vector<Shelf*> near;
+      for (const auto& [shelf, look] : seen)
+        if (near.size() < 4 && look.tag != RingView::Tag::Ad &&
+            (look.tag != RingView::Tag::Gold || look.price <= coin))
+          near.push_back(shelf);
+      if (near.empty()) return nullptr;
+      return near[static_cast<size_t>(random.Range(0, static_cast<int>(near.size())))];
+    }
+    std::vector<RingView> rings;
+    for (const auto& [shelf, look] : seen) rings.push_back(look);
+    const int best = autoplay::BestRing(rings, worn, coin, mood.adTries > 0);
+    return best < 0 ? nullptr : seen[static_cast<size_t>(best)].first;
   }
 
   ui::Joystick* Stick(UIManager& screens) {
@@ -312,14 +405,27 @@ struct Autoplay::State {
       return;
     }
     const Vector3 at = body->transform().position();
-    if (!target && static_cast<int>(visited.size()) < wantPurchases) {
+    // Until the showcase button comes up there is time for another ring.
+    const bool showcaseUp = Shown(Events(), "btnShowcase");
+    if (!target && !choiceDone && (static_cast<int>(visited.size()) < mood.shelves || !showcaseUp)) {
       target = engine::Handle<Shelf>(ChooseShelf(at));
       targetSince = Now();
       routeAt = progressAt = sidestepUntil = -1;
       standingSince = -1;
-      if (Shelf* s = target.get())
-        engine::Log::Info("Autoplay: to the shelf " + s->gameObject()->name + " (" + std::string(ToString(s->currency)) +
-                          " " + std::to_string(s->price) + ")");
+      if (Shelf* s = target.get()) {
+        const ShelfLook look = LookAt(*s);
+        targetForGold = look.tag == RingView::Tag::Gold;
+        targetPrice = look.price;
+        if (look.tag == RingView::Tag::Ad) --mood.adTries;
+        const char* tag = look.tag == RingView::Tag::Gold ? " gold "
+                          : look.tag == RingView::Tag::Ad ? " ad"
+                                                          : "";
+        engine::Log::Info("Autoplay: to the shelf " + s->gameObject()->name + " (" +
+                          (look.pink ? "pink" : "green") + tag +
+                          (targetForGold ? std::to_string(look.price) : "") + ")");
+      } else {
+        choiceDone = true;  // nothing left that is worth the walk
+      }
     }
     Shelf* shelf = target.get();
     if (!shelf) {
@@ -338,9 +444,20 @@ struct Autoplay::State {
       ReleaseThumb();
       if (standingSince < 0) {
         standingSince = Now();
+        coinOnRing = Coin();
         engine::Log::Info("Autoplay: on the ring of " + shelf->gameObject()->name);
       }
-      if (Now() - standingSince >= kStandSeconds) {
+      // The ring hides once the item is on; the label over the head says how it suits the theme.
+      const bool puton = !Shows(shelf->steppingStone) && Now() - standingSince > 0.2;
+      if (puton || Now() - standingSince >= kStandSeconds) {
+        if (puton) {
+          const ui::Text* label = player->rateTxt.get();
+          const bool perfect = label && label->GetText() == "PERFECT";
+          if (const Item* item = shelf->itemPrefab.get()) worn.push_back({item->itemType, perfect});
+          // The gold counter went down by the tag's price: that is what the item cost.
+          if (targetForGold && Coin() < coinOnRing) current.spent += targetPrice;
+          engine::Log::Info(std::string("Autoplay: put on, ") + (perfect ? "PERFECT" : "GOOD"));
+        }
         visited.push_back(shelf);
         target = {};
       }
@@ -359,18 +476,18 @@ struct Autoplay::State {
     if (routeAt < 0 || Now() - routeAt > 1.0) {
       routeAt = Now();
       route.clear();
+      routeNext = 1;  // the first corner is where the figure stood
       engine::NavMeshPath path = rt.Extension<engine::NavigationWorld>().CalculatePath(at, ring);
       if (path.status != engine::NavMeshPath::Status::Invalid) route = path.corners;
     }
-    Vector3 to = left;
-    for (const Vector3& corner : route) {
+    // Corners behind are done with: going back to one would undo the walk.
+    auto away = [&](const Vector3& corner) {
       Vector3 d = corner - at;
       d.y = 0;
-      if (d.x * d.x + d.z * d.z > 0.3f * 0.3f) {
-        to = d;
-        break;
-      }
-    }
+      return d;
+    };
+    while (routeNext < route.size() && glm::length(away(route[routeNext])) < kCornerReached) ++routeNext;
+    Vector3 to = routeNext < route.size() ? away(route[routeNext]) : left;
     const float step = std::sqrt(to.x * to.x + to.z * to.z);
     if (step < 1e-4f) to = left;
     if (progressAt < 0 || Now() - progressAt > 1.0) {
@@ -403,20 +520,22 @@ struct Autoplay::State {
     // The clock ran out (or the bot said it was ready): the show begins.
     if (!screens.IsOpen(CanvasID::CanvasGameplay) || rt.Extension<LevelCalls>().Countdown() <= 0) {
       ReleaseThumb();
-      current.spent = current.goldBefore - Coin();
       votedThisWalk = skipDecided = endAnswered = false;
+      pose = PoseStep::Undecided;
+      plainTapped = -1;
       Enter(Phase::Show);
       return;
     }
     ui::EventSystem& events = Events();
-    const bool done = !target && static_cast<int>(visited.size()) >= wantPurchases;
+    const bool done = !target && (choiceDone || static_cast<int>(visited.size()) >= mood.shelves);
     if (Shown(events, "btnYes") && Shown(events, "btnNo")) {
       ReleaseThumb();
       Tap(showcaseYes ? "btnYes" : "btnNo");
       return;
     }
     // Ready for the runway: go early through the showcase; a person sometimes looks and declines.
-    if (!showcaseYes && Shown(events, "btnShowcase") && (done || (!showcaseAnswered && random.Value() < 0.002f))) {
+    if (!showcaseYes && Shown(events, "btnShowcase") &&
+        (done || (!showcaseAnswered && random.Value() < 0.002f))) {
       // Something may cover it for a moment (a message); then it is tried again later.
       if (Tap("btnShowcase")) {
         showcaseAnswered = true;
@@ -433,20 +552,8 @@ struct Autoplay::State {
       FinishLevel();
       return;
     }
-    // A bonus whose video did not come leaves the end screen up: a person then takes the plain reward.
-    if (screens.IsOpen(CanvasID::CanvasEnd) && endAnswered && Now() - endTapAt > 3 && Shown(events, "btnNoThanks")) {
-      endTapAt = Now();
-      Tap("btnNoThanks");
-      return;
-    }
-    if (screens.IsOpen(CanvasID::CanvasEnd) && !endAnswered) {
-      const char* choice = random.Value() < 0.5f ? "btnBonus" : "btnNoThanks";
-      if (!Shown(events, choice)) choice = "btnNoThanks";
-      if (Shown(events, choice)) {
-        endAnswered = true;
-        endTapAt = Now();
-        Tap(choice);
-      }
+    if (screens.IsOpen(CanvasID::CanvasEnd)) {
+      EndScreen(*screens.Screen<CanvasEnd>(CanvasID::CanvasEnd));
       return;
     }
     if (screens.IsOpen(CanvasID::CanvasLeaderBoard)) {
@@ -461,11 +568,27 @@ struct Autoplay::State {
           return;
         }
       }
+      // Between two walks some pick a pose for their own from the table, and close it again.
+      if (pose == PoseStep::Open) {
+        pose = PoseStep::Close;
+        const int pick = random.Range(0, static_cast<int>(std::size(screens::kPoseNames)));
+        Tap(std::string("Pose") + screens::kPoseNames[pick]);
+        return;
+      }
+      if (pose == PoseStep::Close) {
+        pose = PoseStep::Done;
+        Tap("btnCancel");
+        return;
+      }
+      if (pose == PoseStep::Undecided && Shown(events, "btnAnimTab") && !Shown(events, "Star1")) {
+        pose = random.Value() < 0.4f && Tap("btnAnimTab") ? PoseStep::Open : PoseStep::Done;
+        return;
+      }
       // One vote for each walk: the stars show while a rival walks.
       if (Shown(events, "Star1")) {
         if (!votedThisWalk) {
           votedThisWalk = true;
-          Tap("Star" + std::to_string(random.Range(1, 6)));
+          Tap("Star" + std::to_string(random.Range(mood.starsLow, mood.starsHigh + 1)));
         }
       } else {
         votedThisWalk = false;
@@ -473,24 +596,60 @@ struct Autoplay::State {
     }
   }
 
+  static int TextNumber(const engine::Handle<ui::Text>& text) {
+    return text ? std::atoi(text->GetText().c_str()) : 0;
+  }
+
+  // The reward panel: the plain gold, or the bonus tapped while the swinging arrow is in the middle
+  // (where the bonus is the largest). A bonus whose video does not come leaves the panel up; a
+  // person then takes the plain reward once "No thanks" shows again.
+  void EndScreen(CanvasEnd& end) {
+    ui::EventSystem& events = Events();
+    const bool bonusUp = Shown(events, "btnBonus") && end.bonusBtn && end.bonusBtn->IsInteractable();
+    const bool plainUp = Shown(events, "btnNoThanks") && end.noTksBtn && end.noTksBtn->IsInteractable();
+    if (!endAnswered && mood.wantsBonus && bonusUp) {
+      const ui::RectTransform* arrow = end.arrow.get();
+      const bool middle = arrow && std::abs(arrow->anchoredPosition().x) < end.range / 5;
+      // The arrow swings by; a person waits for it, but not for ever.
+      if (!middle && Now() - phaseSince < options.levelBoundSeconds / 2) return;
+      endAnswered = true;
+      endTapAt = Now();
+      Tap("btnBonus");
+      return;
+    }
+    if (plainUp && (!endAnswered || Now() - endTapAt > 3)) {
+      endAnswered = true;
+      endTapAt = Now();
+      plainTapped = TextNumber(end.rwTxt);
+      Tap("btnNoThanks");
+    }
+  }
+
+  // The leaderboard: the player's row ("You") and its place; tied scores list the player below.
   void SampleRanking() {
     MapManager* map = MapManager::ins();
     if (!map) return;
-    const Candidate* you = nullptr;
-    for (const Candidate& c : map->candidateList)
-      if (c.name == "You") you = &c;
-    if (!you) return;
-    current.score = you->score;
-    current.rank = 1;
-    for (const Candidate& c : map->candidateList)
-      if (c.score > you->score) ++current.rank;
+    current.board.clear();
+    for (const Candidate& c : map->candidateList) current.board.push_back(c.score);
+    for (size_t i = 0; i < map->candidateList.size(); ++i)
+      if (map->candidateList[i].name == "You") {
+        current.score = map->candidateList[i].score;
+        current.rank = static_cast<int>(i) + 1;
+      }
   }
 
   void FinishLevel() {
     DataManager* data = Data();
+    // Paid: the plain gold when "No thanks" was taken, else the bonus the panel froze at the reward.
+    current.reward = plainTapped;
+    if (current.reward < 0)
+      if (UIManager* screens = UIManager::ins())
+        if (CanvasEnd* end = screens->Screen<CanvasEnd>(CanvasID::CanvasEnd))
+          current.reward = TextNumber(end->bonusRwTxt);
     current.goldAfter = data ? data->playerData.coin : 0;
     current.stars = data ? data->playerData.starEarn - starsBefore : 0;
     ++finished;
+    moodDrawn = false;
     if (printLine) printLine(FormatLevelLine(current));
     Enter(Phase::Lobby);
     Think(0.5f, 1.5f);
@@ -500,7 +659,8 @@ struct Autoplay::State {
   Vector2 thumbAt_{0, 0};
 };
 
-Autoplay::Autoplay(engine::Runtime& runtime, Options options, std::function<void(const std::string&)> printLine)
+Autoplay::Autoplay(engine::Runtime& runtime, Options options,
+                   std::function<void(const std::string&)> printLine)
     : state_(std::make_unique<State>(runtime, options, std::move(printLine))) {
   State* s = state_.get();
   // With the back end's input: what the bot does this frame is seen as a person's touch would be.

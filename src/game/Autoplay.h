@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Runtime;
@@ -18,15 +19,17 @@ namespace game {
 struct AutoplayLevel {
   int level = 0;  // 1 for the first level the bot played
   std::string theme;
-  int rank = 0;  // 1 = first; tied scores share a rank
+  int rank = 0;  // the player's place on the leaderboard, 1 = first (a tie puts the player below)
   int score = 0;
-  int goldBefore = 0;  // at the press of start
-  int goldAfter = 0;   // back in the lobby
-  int stars = 0;       // stars earned by the level
-  int spent = 0;       // gold paid at the shelves
+  int goldBefore = 0;      // at the press of start
+  int goldAfter = 0;       // back in the lobby
+  int stars = 0;           // stars earned by the level
+  int reward = 0;          // gold the end screen showed for the button that paid
+  int spent = 0;           // the price tags of the items bought at the shelves
+  std::vector<int> board;  // the leaderboard's scores, best first
 };
 
-// "level=1 theme=Beach rank=2 score=57 gold=100->140 stars=3"
+// "level=1 theme=Beach rank=2 score=17 gold=100->175 stars=17 reward=115 spent=40 board=19,17,12,9,9,6"
 std::string FormatLevelLine(const AutoplayLevel& level);
 
 class Autoplay {
