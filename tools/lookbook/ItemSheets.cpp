@@ -279,7 +279,9 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
 
   auto* data = rt.CreateObject("ScriptableData")->AddComponent<ScriptableData>();
   data->StartLoading();
-  for (int i = 0; i < 600 && !data->AllLoaded(); ++i) rt.Frame(kStep);
+  // Waiting frames stand still: however many the loads take, the clock (and every figure's pose) at the
+  // n-th item is the same from one run to the next, so a page changes only when an item does.
+  for (int i = 0; i < 600 && !data->AllLoaded(); ++i) rt.Frame(0);
   if (!data->AllLoaded()) {
     std::fprintf(stderr, "runway-lookbook: the catalogues did not load from %s\n", s.contentDir.c_str());
     return false;
@@ -298,7 +300,7 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
     auto loaded = [&] {
       return std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.deco() && e.item(); });
     };
-    for (int i = 0; i < 3000 && !loaded(); ++i) rt.Frame(kStep);
+    for (int i = 0; i < 3000 && !loaded(); ++i) rt.Frame(0);
   };
   // One page of item blocks, four to a row.
   auto writePage = [&](const std::vector<Entry>& entries, size_t first, size_t count,
@@ -313,7 +315,7 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
       const int x = gap + col * (blockW + gap), y = headerH + row * (rowH + gap);
       sheet.Fill(x, y, blockW, s.cellHeight, {255, 255, 255});
       const std::string iconFile = s.contentDir + "/" + IconKey(e.category, e.type) + ".png";
-      engine::TestLogSink quiet;  // a missing icon shows as a blank cell and its label says so
+      // A missing icon leaves its cell blank, and its label says so.
       if (auto icon = fs::exists(iconFile) ? engine::ReadImageFile(iconFile) : std::nullopt) {
         // At its own size where it fits: the picture the lobby shows, unblurred.
         const int side = std::min({s.cellWidth - 16, s.cellHeight - 16, icon->width});

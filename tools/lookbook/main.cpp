@@ -4,7 +4,7 @@
 // quarters; and every stage map from the stage camera. They are how the items are judged; the pages
 // in docs/lookbook/ are refreshed with it whenever items change.
 //
-//   runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles]
+//   runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles] [--verbose]
 //   runway-lookbook OUTDIR --item NAME:TYPE... [--name FILE] [--title TEXT]
 //   runway-lookbook --stack OUT.png PAGE.png PAGE.png...
 //
@@ -36,12 +36,13 @@ namespace {
 
 int Usage(const char* problem = nullptr) {
   if (problem) std::fprintf(stderr, "runway-lookbook: %s\n", problem);
-  std::fprintf(stderr,
-               "usage: runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles]\n"
-               "       runway-lookbook OUTDIR --item NAME:TYPE... [--name FILE] [--title TEXT]\n"
-               "       runway-lookbook --stack OUT.png PAGE.png PAGE.png...\n"
-               "  NAME: Hat, Shirt, Shoe, Skirt, Hair, Emotion, FullDress, Wing, Neck, Glass, Bag\n"
-               "        (or the content folder: hats, shirts, ...)\n");
+  std::fprintf(
+      stderr,
+      "usage: runway-lookbook OUTDIR [--category NAME]... [--stages] [--content DIR] [--gles] [--verbose]\n"
+      "       runway-lookbook OUTDIR --item NAME:TYPE... [--name FILE] [--title TEXT]\n"
+      "       runway-lookbook --stack OUT.png PAGE.png PAGE.png...\n"
+      "  NAME: Hat, Shirt, Shoe, Skirt, Hair, Emotion, FullDress, Wing, Neck, Glass, Bag\n"
+      "        (or the content folder: hats, shirts, ...)\n");
   return 2;
 }
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   lookbook::Settings settings;
   settings.contentDir = RUNWAY_CONTENT_DIR;
   std::vector<ItemType> categories;
-  bool stages = false;
+  bool stages = false, verbose = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--category" && i + 1 < argc) {
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
       stages = true;
     } else if (arg == "--content" && i + 1 < argc) {
       settings.contentDir = fs::absolute(argv[++i]).string();
+    } else if (arg == "--verbose") {
+      verbose = true;
     } else if (arg == "--gles") {
       settings.gles = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -128,6 +131,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The game's own lines are for --verbose; its warnings and errors always show.
+  if (!verbose) {
+    engine::Log::SetStderrEnabled(false);
+    engine::Log::AddSink([](engine::LogLevel level, std::string_view line) {
+      if (level != engine::LogLevel::Info)
+        std::fprintf(stderr, "%s: %.*s\n", engine::ToString(level), static_cast<int>(line.size()),
+                     line.data());
+    });
+  }
   const auto started = std::chrono::steady_clock::now();
   engine::SdlText text;
   std::vector<std::string> pages;
