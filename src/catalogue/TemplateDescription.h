@@ -10,7 +10,8 @@
 // "template" is "item" or "deco". Items also carry "itemId", "typeGroup", "attach" and, for dresses,
 // "hide": {"body", "upperArm", "lowerArm"} (booleans, false when left out). A deco carries "display":
 // {"stand": "head" | "bust" | "torso" | "legs" | "plate" | "pedestal", "fit": metres}, the largest side the
-// item is scaled down to on its stand. "shape" names a family of its category (see ShapeFamilies()) and sets
+// item and its mannequin are scaled down to together. A deco stores no attachment: its item is laid out
+// on the bone its family hangs on, like the wearable's. "shape" names a family of its category (see ShapeFamilies()) and sets
 // that family's numeric parameters; a parameter left out takes the family's default, one outside its
 // range is clamped to it. The wear kind must be the family's.
 //

@@ -16,6 +16,8 @@ using M = PartMaterial;
 constexpr float kPlateRadius = 0.13f;
 constexpr float kPlateHeight = 0.02f;
 constexpr float kPoleHeight = 0.1f;
+// The figure's torso is this much flatter front to back than it is wide; the mannequins are too.
+constexpr float kFigureDepth = 0.86f;
 
 int BoneIndex(const std::string& name) {
   const auto& skeleton = engine::Figure::Skeleton();
@@ -47,19 +49,29 @@ void AddStand(const TemplateDescription& d, TemplateGeometry& geometry, std::vec
                      {0, 1.40f, 0}});
   } else if (stand == "bust" || stand == "torso") {
     const M body = stand == "torso" && printed ? M::Body : M::Form;
+    // The figure's own chest from the waist up (its torso's profile, as flat front to back), so what
+    // lies on a body's chest lies on the bust too instead of inside it.
     parts.push_back({"", "Torso",
                      form("torso",
                           [] {
                             return MeshBuilder::Lathe({{0, 1.0f},
-                                                       {0.12f, 1.0f},
-                                                       {0.135f, 1.13f},
-                                                       {0.15f, 1.25f},
-                                                       {0.11f, 1.32f},
-                                                       {0.045f, 1.34f},
-                                                       {0, 1.34f}},
+                                                       {0.112f, 1.0f},
+                                                       {0.114f, 1.07f},
+                                                       {0.128f, 1.12f},
+                                                       {0.138f, 1.17f},
+                                                       {0.141f, 1.21f},
+                                                       {0.139f, 1.245f},
+                                                       {0.130f, 1.278f},
+                                                       {0.108f, 1.308f},
+                                                       {0.078f, 1.33f},
+                                                       {0.056f, 1.345f},
+                                                       {0, 1.356f}},
                                                       28);
                           }),
-                     body});
+                     body,
+                     {0, 0, 0},
+                     {1, 0, 0, 0},
+                     {1, 1, kFigureDepth}});
     parts.push_back({"",
                      "Neck",
                      form("bustneck", [] { return MeshBuilder::Cylinder(0.045f, 0.1f, 16); }),
@@ -78,10 +90,13 @@ void AddStand(const TemplateDescription& d, TemplateGeometry& geometry, std::vec
                      form("hips",
                           [] {
                             return MeshBuilder::Lathe(
-                                {{0, 0.76f}, {0.125f, 0.78f}, {0.14f, 0.86f}, {0.13f, 0.98f}, {0, 0.98f}},
+                                {{0, 0.76f}, {0.125f, 0.78f}, {0.138f, 0.86f}, {0.13f, 0.98f}, {0, 0.98f}},
                                 28);
                           }),
-                     body});
+                     body,
+                     {0, 0, 0},
+                     {1, 0, 0, 0},
+                     {1, 1, kFigureDepth}});
     for (float x : {-0.09f, 0.09f})
       parts.push_back({"",
                        "Leg",
@@ -125,18 +140,35 @@ void LayoutItem(TemplatePlan& plan, const std::vector<GarmentPart>& parts) {
 
 void LayoutDeco(TemplatePlan& plan, std::vector<GarmentPart> parts, TemplateGeometry& geometry) {
   const TemplateDescription& d = plan.description;
+  // Into figure space, where the mannequin stands: the item sits on it where a figure wears it.
   for (GarmentPart& p : parts) p.position += BoneRestPosition(p.bone);
-  AddStand(d, geometry, parts);
+  std::vector<GarmentPart> stand;
+  AddStand(d, geometry, stand);
   // Bags hang with their broad side to the leg; on a shelf that side faces the shopper.
   if (d.category == ItemType::Bag) {
     const engine::Quaternion turn = Euler(0, -90, 0);
     for (GarmentPart& p : parts) p.position = turn * p.position, p.rotation = turn * p.rotation;
   }
-  engine::Bounds bounds;
-  for (const GarmentPart& p : parts) {
-    engine::Bounds b = PartBounds(p);
-    if (!b.empty) bounds.Encapsulate(b);
+  // An item that hangs below its mannequin (a long cape under a bust) holds the mannequin up on a stem,
+  // as a dress form stands, rather than leaving it in the air.
+  engine::Bounds itemBounds, standBounds;
+  for (const GarmentPart& p : parts)
+    if (engine::Bounds b = PartBounds(p); !b.empty) itemBounds.Encapsulate(b);
+  for (const GarmentPart& p : stand)
+    if (engine::Bounds b = PartBounds(p); !b.empty) standBounds.Encapsulate(b);
+  if (!itemBounds.empty && !standBounds.empty && itemBounds.min().y < standBounds.min().y - 0.01f) {
+    const float low = itemBounds.min().y, high = standBounds.min().y;
+    // A unit cylinder stretched to the gap; the mesh is shared by every stem.
+    stand.push_back({"", "Stem", geometry.Mesh("stand.stem", [] { return MeshBuilder::Cylinder(0.015f, 1, 12); }),
+                     M::Form, {0, (low + high) / 2, 0}, {1, 0, 0, 0}, {1, high - low, 1}});
   }
+  // The mannequin and the item are scaled together, so the item keeps the size it is worn at.
+  engine::Bounds bounds;
+  for (const auto* group : {&parts, &stand})
+    for (const GarmentPart& p : *group) {
+      engine::Bounds b = PartBounds(p);
+      if (!b.empty) bounds.Encapsulate(b);
+    }
   if (bounds.empty) bounds = engine::Bounds({0, 0, 0}, {0.1f, 0.1f, 0.1f});
   const engine::Vector3 size = bounds.size();
   const float largest = std::max({size.x, size.y, size.z, 1e-3f});
@@ -171,8 +203,15 @@ void LayoutDeco(TemplatePlan& plan, std::vector<GarmentPart> parts, TemplateGeom
                         {scale, scale, scale},
                         nullptr,
                         M::Primary});
-  for (const GarmentPart& p : parts)
-    plan.nodes.push_back({p.name, display, p.position, p.rotation, p.scale, p.mesh, p.material});
+  auto group = [&](const char* name, const std::vector<GarmentPart>& members) {
+    if (members.empty()) return;
+    const int at = static_cast<int>(plan.nodes.size());
+    plan.nodes.push_back({name, display, {0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}, nullptr, M::Primary});
+    for (const GarmentPart& p : members)
+      plan.nodes.push_back({p.name, at, p.position, p.rotation, p.scale, p.mesh, p.material});
+  };
+  group("Mannequin", stand);
+  group("Item", parts);
 }
 
 }  // namespace
@@ -191,6 +230,10 @@ TemplatePlan TemplateGeometry::Plan(const TemplateDescription& description) {
                                 description.family + "\"");
   TemplatePlan plan;
   plan.description = description;
+  // Where a rigid model hangs is its family's. A display stores no attachment, and its item is laid out
+  // in that bone's space like the wearable's, to be set on its mannequin at the bone's place.
+  plan.description.holder = family->holder;
+  plan.description.bone = family->bone;
   const TemplateDescription& d = plan.description;
   std::vector<GarmentPart> parts;
   ShapeContext context(d, *this, parts);

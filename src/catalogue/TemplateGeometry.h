@@ -12,8 +12,11 @@
 // goes on the holder with zero offset. An animated garment (AdvancedType) stands on the figure's
 // origin and carries the bones it needs, named and placed as Figure's skeleton of a 1.6 m figure, with
 // its parts under them; the standard character controller then moves them with the wearer's body. A
-// display ("deco") stands on its own origin, the shelf's surface: the item, scaled to fit
-// description.display.fit, on a base plate and, per stand, a mannequin head, bust, torso or legs.
+// display ("deco") stands on its own origin, the shelf's surface: a base plate (and a pole for
+// "pedestal") under "Display", which holds "Mannequin" (per stand a head, bust, torso or legs of that
+// figure, on a stem when the item hangs lower) and "Item" (the wearable's parts, where the figure
+// wears them on it). The two are scaled together so the largest side fits description.display.fit:
+// the item keeps its size against the mannequin, as worn.
 //
 // Textures made in code have their first row at v = 0. Face textures (emotions) are 128 x 64 and laid
 // out for a round head whose u runs once around from +x through the front (+z, u = 0.25), v from the

@@ -44,7 +44,14 @@ auto SampleKeys(const std::vector<Key>& keys, float t, CurveInterpolation mode, 
   return mix(a.value, b.value, u);
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float u) { return glm::slerp(a, b, u); }
+// Keys and blended poses are close together, where a normalised lerp is indistinguishable from a
+// slerp and spares its acos and sines; far apart, the real slerp keeps the speed even.
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float u) {
+  float d = glm::dot(a, b);
+  Quaternion end = d < 0 ? -b : b;
+  if (std::abs(d) > 0.95f) return glm::normalize(a * (1.0f - u) + end * u);
+  return glm::slerp(a, b, u);
+}
 Vector3 Lerp3(const Vector3& a, const Vector3& b, float u) { return a + (b - a) * u; }
 
 // Whether a normalized time moving from `previous` to `now` passes the exit time: below 1 in any loop,
@@ -568,7 +575,7 @@ void Animator::SampleState(int state, double normalizedTime, Pose& out) {
 
 void Animator::Blend(const Pose& a, const Pose& b, float weight, Pose& out) const {
   for (size_t i = 0; i < bones_.size(); ++i) {
-    out.rotation[i] = glm::slerp(a.rotation[i], b.rotation[i], weight);
+    out.rotation[i] = Slerp(a.rotation[i], b.rotation[i], weight);
     out.position[i] = a.position[i] + (b.position[i] - a.position[i]) * weight;
   }
 }

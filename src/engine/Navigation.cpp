@@ -502,9 +502,9 @@ struct NavigationImpl {
     }
     dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
     oa.velBias = 0.5f;
-    oa.adaptiveDivs = 7;
+    oa.adaptiveDivs = 5;
     oa.adaptiveRings = 2;
-    oa.adaptiveDepth = 3;
+    oa.adaptiveDepth = 2;
     crowd->setObstacleAvoidanceParams(0, &oa);
     capacity = cap;
     return true;

@@ -147,6 +147,8 @@ struct PhysicsBody {
   Vector3 center{0, 0, 0};
   bool trigger = false;
   bool badPoseReported = false;
+  uint32_t poseVersion = 0;  // the transform's world version the pose was read at
+  bool poseRead = false;
   // Where the shape is in the world, for the ray tests.
   Vector3 worldCenter{0, 0, 0};
   Vector3 capsuleAxis{0, 1, 0};  // world direction of a capsule's segment
@@ -498,6 +500,12 @@ struct PhysicsWorld::Impl {
   // Reads the collider's pose and shape; returns whether anything changed.
   bool Read(PhysicsBody& body, bool joining) {
     Collider& c = *body.collider;
+    uint32_t version = c.transform().worldVersion();
+    if (!joining && body.poseRead && version == body.poseVersion && c.center == body.center &&
+        c.isTrigger == body.trigger && c.Scaled(body.scale) == body.scaled)
+      return false;  // nothing moved and the collider's own values stand
+    body.poseVersion = version;
+    body.poseRead = true;
     Vector3 position, scale;
     Quaternion rotation;
     WorldPose(c.transform(), position, rotation, scale);

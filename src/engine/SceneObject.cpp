@@ -100,6 +100,7 @@ const Matrix4& Transform::localToWorldMatrix() const {
                     glm::scale(Matrix4(1.0f), localScale_);
     world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     worldDirty_ = false;
+    ++worldVersion_;
   }
   return world_;
 }

@@ -3,6 +3,7 @@
 // through Handle<T>, which reads as empty once the target is destroyed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -61,6 +62,12 @@ class Transform {
   // Cached; every change of a local value or of the parent chain marks the subtree for recomputing.
   const Matrix4& localToWorldMatrix() const;
   Matrix4 worldToLocalMatrix() const;
+  // Changes whenever the world pose may have changed (own or a parent's move), so a reader that
+  // keeps a copy of the pose can skip the work for what stood still.
+  uint32_t worldVersion() const {
+    localToWorldMatrix();
+    return worldVersion_;
+  }
 
   Vector3 forward() const { return rotation() * math::Forward; }
   Vector3 right() const { return rotation() * math::Right; }
@@ -81,6 +88,7 @@ class Transform {
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4 world_{1.0f};
   mutable bool worldDirty_ = true;
+  mutable uint32_t worldVersion_ = 0;
   void MarkDirty();
 };
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
-
 // The game scene's cast: one player and five opponents by the store's entrance, the opponents in the
 // manager's list, the player steered by the store's move joystick.
 TEST(CastInTheGame, SixContestantsStandByTheEntranceAndThePlayerHasTheJoystick) {

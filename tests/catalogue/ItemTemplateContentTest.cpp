@@ -1,7 +1,9 @@
 // Every packaged item template: it loads through the content loader and is what its record needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +14,7 @@
 #include "catalogue/ItemCategories.h"
 #include "catalogue/ItemTemplateTestSupport.h"
 #include "catalogue/ItemTemplates.h"
+#include "catalogue/TemplateGeometry.h"
 #include "catalogue/TemplateDesigns.h"
 #include "core/ItemTypes.h"
 #include "engine/Animation.h"
@@ -223,6 +226,45 @@ TEST_F(ItemTemplateContent, DisplaysStandOnTheirOriginAndFitAShelfSlot) {
     EXPECT_LT(std::abs(b.center.x), 0.15f);
     EXPECT_LT(std::abs(b.center.z), 0.15f);
   }
+}
+
+// On its stand a display shows the wearable's own parts where a figure wears them, on the mannequin and
+// scaled with it: its "Item" is the worn item carried by the "Display" node (bags turned to face the
+// shopper), and it touches the mannequin rather than lying on the plate under it.
+TEST_F(ItemTemplateContent, DisplaysSetTheItemOnItsMannequinWhereItIsWorn) {
+  ASSERT_TRUE(loadedAll_);
+  int onMannequins = 0;
+  for (const Loaded& l : All()) {
+    if (l.value == 0 || !l.deco || !l.item || !l.deco->root() || !l.item->root()) continue;
+    const Bounds worn = RendererBounds(*l.item->root());
+    if (worn.empty) continue;  // prints and faces: the mannequin itself wears them
+    SCOPED_TRACE(Where(l));
+    Transform* display = l.deco->root()->transform().Find("Display");
+    ASSERT_NE(display, nullptr);
+    Transform* item = display->Find("Item");
+    ASSERT_NE(item, nullptr);
+    // Rigid models are laid out in their bone's space; animated garments carry their bones.
+    Vector3 rest{0, 0, 0};
+    if (l.item->item()->wearType == WearType::ModelType)
+      rest = BoneRestPosition(l.item->root()->GetComponent<ItemAttachment>()->bone);
+    Matrix4 place = display->localToWorldMatrix();
+    if (l.category == ItemType::Bag) place = place * glm::mat4_cast(math::Euler(0, -90, 0));
+    const Bounds expected = Bounds(worn.center + rest, worn.size()).Transformed(place);
+    const Bounds shown = RendererBounds(*item->gameObject());
+    EXPECT_NEAR(glm::length(shown.center - expected.center), 0.0f, 0.005f);
+    EXPECT_NEAR(glm::length(shown.size() - expected.size()), 0.0f, 0.005f);
+    if (Transform* mannequin = display->Find("Mannequin")) {
+      // On it (an ornament may stand a little off the head, as worn), and never shrunk to a speck: the
+      // pair fits the slot whole, and even a cape down to the knees keeps 40% of its worn size.
+      Bounds near = RendererBounds(*mannequin->gameObject());
+      near.Expand(0.1f);
+      EXPECT_TRUE(near.Intersects(shown)) << "the item is off its mannequin";
+      EXPECT_GE(std::max({shown.size().x, shown.size().y, shown.size().z}),
+                0.4f * std::max({worn.size().x, worn.size().y, worn.size().z}));
+      ++onMannequins;
+    }
+  }
+  EXPECT_GT(onMannequins, 100);
 }
 
 TEST_F(ItemTemplateContent, NoTwoItemsOfACategoryLookAlike) {

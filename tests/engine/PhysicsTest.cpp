@@ -362,6 +362,30 @@ TEST_F(PhysicsFixture, ShapeFieldsAndTriggerFlagAreReadEveryStep) {
   EXPECT_THAT(*journal, ElementsAre("w:Enter:box@2", "w:Exit:box@3", "w:Enter:box@5"));
 }
 
+// Colliders that stood still are skipped, so a move anywhere up the parent chain must still reach
+// them: moved twice between steps, read by a renderer in between or not.
+TEST_F(PhysicsFixture, AColliderFollowsMovesOfItsParentsWhoeverReadTheirPoseFirst) {
+  SceneObject* walker = Object("walker", {0, 0, 0});
+  Shape<SphereCollider>(walker, false, 0.5f);
+  Listen(walker, "w");
+  SceneObject* cart = Object("cart", {10, 0, 0});
+  SceneObject* arm = Object("arm", {10, 0, 0}, &cart->transform());
+  Object("box", {10, 0, 0}, &arm->transform());
+  Shape<BoxCollider>(arm->transform().GetChild(0)->gameObject(), true, Vector3(1, 1, 1));
+  Steps(1);
+
+  cart->transform().SetPosition({5, 0, 0});
+  cart->transform().SetPosition({0, 0, 0});  // the box's pose is still unread from the first move
+  Steps(1);
+  arm->transform().localToWorldMatrix();  // a reader cleans the chain between steps
+  cart->transform().SetPosition({10, 0, 0});
+  arm->transform().GetChild(0)->localToWorldMatrix();
+  Steps(1);
+  arm->transform().SetLocalPosition({-10, 0, 0});
+  Steps(1);
+  EXPECT_THAT(*journal, ElementsAre("w:Enter:box@2", "w:Exit:box@3", "w:Enter:box@4"));
+}
+
 // ---- ray casts -------------------------------------------------------------------------------------
 
 struct ScaleCase {
