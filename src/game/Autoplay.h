@@ -29,7 +29,7 @@ struct AutoplayLevel {
   std::vector<int> board;  // the leaderboard's scores, best first
 };
 
-// "level=1 theme=Beach rank=2 score=17 gold=100->175 stars=17 reward=115 spent=40 board=19,17,12,9,9,6"
+// "level=1 theme=Modern rank=2 score=17 gold=100->175 stars=17 reward=115 spent=40 board=19,17,12,9,9,6"
 std::string FormatLevelLine(const AutoplayLevel& level);
 
 class Autoplay {
