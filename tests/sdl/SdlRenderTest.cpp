@@ -264,7 +264,8 @@ TEST_F(SdlRender, ShelvesOfOneMeshAndMaterialShareADrawCall) {
   backend->Capture();
   const RenderStats& st = backend->stats();
   EXPECT_EQ(st.instances, 120);
-  EXPECT_EQ(st.drawCalls, 1);
+  EXPECT_EQ(st.outlinePasses, 1);
+  EXPECT_EQ(st.drawCalls, 2) << "one instanced draw, and the outline pass";
 
   // A second frame uploads nothing again.
   rt.Frame(1.0f / 60);

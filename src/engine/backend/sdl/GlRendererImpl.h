@@ -40,6 +40,8 @@ struct MaterialState {
   Color color;
   Color emission{0, 0, 0, 1};
   Vector2 arc{0, 360};
+  float mark = 0;  // 1: outlined, written to the outline pass's mark target
+  float rim = 0;
   std::weak_ptr<Texture> texture;
   bool hasTexture = false;
 };
@@ -64,6 +66,8 @@ struct Batch {
   Color emission{0, 0, 0, 1};
   Vector2 arc{0, 360};
   Vector4 uvRect{0, 0, 1, 1};
+  float mark = 0;
+  float rim = 0;
   bool lit = false;
   bool blend = false;
   bool depthTest = true;
@@ -86,6 +90,14 @@ struct Unit {
   int queue = 0;
   Matrix4 model{1.0f};
   Color tint;
+};
+
+// The off-screen picture of a camera's opaque pass that the outline pass reads: colour, outline
+// marks and depth, at the camera's viewport size.
+struct OutlineTarget {
+  uint32_t fbo = 0, color = 0, mark = 0, depth = 0;
+  int width = 0, height = 0;
+  uint64_t lastUsed = 0;
 };
 
 struct GlRenderer::Impl {
@@ -119,7 +131,14 @@ struct GlRenderer::Impl {
   Vector3 lightDir{0, -1, 0};
   Vector3 lightColor{0, 0, 0};
   Vector3 ambient{0, 0, 0};
+  Vector4 eye{0, 0, 0, 1};
   int lastUnit = -1;
+
+  // Outlines: off-screen targets by size, and whether they work here (false once one fails).
+  bool outlines = true;
+  bool outlinesBroken = false;
+  std::vector<OutlineTarget> outlineTargets;
+  uint32_t emptyVao = 0;
 
   const MaterialState& StateOf(const Material& m);
   uint32_t TextureOf(const MaterialState& m);
@@ -133,6 +152,16 @@ struct GlRenderer::Impl {
   void GroupUnits(size_t from, bool sortFirst, bool transparent);
   // Uploads what the batches read and draws them, in order; then forgets them.
   void Flush();
+  // One batch of the blob shadows `camera` sees.
+  void AddShadows(const RenderWorld& world, const Camera& camera, int viewProj);
+
+  // Outlines (GlOutlinePass.cpp). The target to draw the opaque pass of `camera` into, bound and
+  // cleared, when its batches hold outlined surfaces; null to draw straight to the camera's target.
+  const OutlineTarget* BeginOutline(const Camera& camera);
+  // Copies the off-screen picture into `fbo` (the camera's viewport) with its outlines.
+  void DrawOutline(const OutlineTarget& target, const Camera& camera, uint32_t fbo);
+  void SweepOutlineTargets();
+  void FreeOutlineTargets();
 
   // UI (GlUiPass.cpp): the items of `ui` that `take` accepts for `camera`, seen through `viewProj`.
   using CanvasFilter = bool (*)(const ui::UiDrawItem& item, const Camera* camera);

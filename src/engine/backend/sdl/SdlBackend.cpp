@@ -384,7 +384,14 @@ RgbaImage SdlBackend::Capture() {
   return img;
 }
 
-bool SdlBackend::SaveScreenshot(const std::string& path) { return WritePng(path, Capture()); }
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+  bool ok = WritePng(path, Capture());
+  const RenderStats& s = renderer_->stats();
+  Log::Info("SdlBackend: the frame saved took " + std::to_string(s.drawCalls) + " draw calls (" +
+            std::to_string(s.instances) + " instances, " + std::to_string(s.outlinePasses) +
+            " outline passes, " + std::to_string(s.shadows) + " shadows)");
+  return ok;
+}
 
 std::string SdlBackend::NextScreenshotPath() const {
   namespace fs = std::filesystem;
