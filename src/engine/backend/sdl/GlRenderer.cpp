@@ -50,7 +50,7 @@ int CullFor(bool cull, const Matrix4& model) {
 }
 
 bool SameBatch(const Unit& a, const Unit& b) {
-  return a.geometry == b.geometry && a.subMesh == b.subMesh && a.materialId == b.materialId &&
+  return a.geometry == b.geometry && a.subMesh == b.subMesh && a.material->look == b.material->look &&
          a.texture == b.texture && a.uvRect == b.uvRect && a.lit == b.lit &&
          CullFor(a.cull, a.model) == CullFor(b.cull, b.model);
 }
@@ -73,6 +73,11 @@ const MaterialState& GlRenderer::Impl::StateOf(const Material& m) {
     bool outlined = m.GetFloat("_Outline") > 0 && m.renderMode() == RenderMode::Opaque;
     s.mark = outlined ? 1.0f : 0.0f;
     s.rim = std::clamp(m.GetFloat("_Rim"), 0.0f, 4.0f);
+    // Materials that differ only in colour draw together: the colour goes in each instance's tint.
+    auto key = std::make_tuple(static_cast<int>(s.program), s.emission.r, s.emission.g, s.emission.b, s.arc.x,
+                               s.arc.y, s.mark, s.rim);
+    auto [look, added] = looks.try_emplace(key, looks.size() + 1);
+    s.look = look->second;
     auto tex = m.mainTexture();
     s.texture = tex;
     s.hasTexture = tex != nullptr;
@@ -213,7 +218,7 @@ void GlRenderer::Impl::AddUnits(const DrawItem& item, const Light* light) {
   u.lit = lit;
   u.queue = item.material->renderQueue;
   u.model = item.world;
-  u.tint = Color::White();
+  u.tint = m.color;
   switch (item.kind) {
     case RendererKind::Mesh: {
       const auto& mesh = static_cast<const MeshRenderer*>(item.renderer)->mesh;
@@ -238,7 +243,7 @@ void GlRenderer::Impl::AddUnits(const DrawItem& item, const Light* light) {
       u.geometry = &resources.Quad();
       u.texture = s.sprite->texture ? resources.Texture(s.sprite->texture) : TextureOf(m);
       u.uvRect = s.sprite->rect;
-      u.tint = s.color;
+      u.tint = Mul(m.color, s.color);
       u.cull = false;
       units.push_back(u);
       return;
@@ -315,7 +320,7 @@ void GlRenderer::Impl::AddWorldText(const DrawItem& item, const MaterialState& m
       u.texture = p.text->texture;
       u.uvRect = {0, 1, 1, -1};  // bitmap rows run from the top
       u.cull = false;
-      u.tint = Mul(p.color, tm.color);
+      u.tint = Mul(m.color, Mul(p.color, tm.color));
       u.model = item.world * glm::translate(Matrix4(1.0f), Vector3(x, baseline - p.descent, 0)) *
                 glm::scale(Matrix4(1.0f), Vector3(p.width, p.ascent + p.descent, 1));
       units.push_back(u);
@@ -358,10 +363,10 @@ void GlRenderer::Impl::GroupUnits(size_t from, bool sortFirst, bool transparent)
       const Unit& b = units[ib];
       if (a.queue != b.queue) return a.queue < b.queue;
       if (a.material->program != b.material->program) return a.material->program < b.material->program;
-      if (a.materialId != b.materialId) return a.materialId < b.materialId;
       if (a.geometry != b.geometry) return a.geometry < b.geometry;
       if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-      return a.texture < b.texture;
+      if (a.texture != b.texture) return a.texture < b.texture;
+      return a.material->look < b.material->look;
     });
   for (uint32_t index : order) {
     const Unit& u = units[index];
@@ -374,7 +379,7 @@ void GlRenderer::Impl::GroupUnits(size_t from, bool sortFirst, bool transparent)
       b.subMesh = u.subMesh;
       b.firstInstance = static_cast<uint32_t>(rows.size());
       b.texture = u.texture;
-      b.color = u.material->color;
+      b.color = Color::White();  // in the instances' tints
       b.emission = u.material->emission;
       b.arc = u.material->arc;
       b.mark = u.material->mark;
@@ -558,6 +563,7 @@ void GlRenderer::Render(Runtime& runtime, int width, int height) {
     s.resources.Sweep(s.frame);
     s.SweepOutlineTargets();
     s.materials.clear();
+    s.looks.clear();  // a tweened emission leaves a trail of looks
   }
 }
 

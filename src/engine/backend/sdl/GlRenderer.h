@@ -6,7 +6,8 @@
 // from one atlas (UiAtlas.h), so a screen of text and panels is a few draws (UiBatcher.h).
 //
 // A camera pass clears by its flags, then draws its draw list:
-//   opaque items grouped by material, mesh and sub-mesh, each group one instanced draw;
+//   opaque items grouped by mesh, sub-mesh, texture and look (materials that differ only in colour
+//   look the same: the colour rides in each instance's tint), each group one instanced draw;
 //   transparent items back to front as listed, neighbours that share everything merged the same way;
 //   particles as camera-facing quads; world text through the text rasteriser;
 //   then the world-space canvases its culling mask takes, and the camera canvases placed before it.

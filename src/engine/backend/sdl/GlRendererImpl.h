@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct MaterialState {
   Vector2 arc{0, 360};
   float mark = 0;  // 1: outlined, written to the outline pass's mark target
   float rim = 0;
+  uint64_t look = 0;  // equal for materials that differ in nothing but colour and texture
   std::weak_ptr<Texture> texture;
   bool hasTexture = false;
 };
@@ -62,7 +65,7 @@ struct Batch {
   uint32_t firstInstance = 0, instanceCount = 0;
   uint32_t firstIndex = 0, indexCount = 0;  // stream
   uint32_t texture = 0;
-  Color color;  // the material's
+  Color color;  // streams: white; instances carry their material's colour in their tints
   Color emission{0, 0, 0, 1};
   Vector2 arc{0, 360};
   Vector4 uvRect{0, 0, 1, 1};
@@ -120,6 +123,7 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> indices;
   std::vector<Matrix4> viewProjs;
   std::unordered_map<uint64_t, MaterialState> materials;
+  std::map<std::tuple<int, float, float, float, float, float, float, float>, uint64_t> looks;
   // The UI's glyphs and small sprites, one texture per page.
   UiAtlas atlas;
   GlyphCache glyphs{atlas, GlyphSource::Estimate()};
