@@ -59,6 +59,7 @@ const OutlineTarget* GlRenderer::Impl::BeginOutline(const Camera& camera) {
       std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return !b.stream && b.mark > 0; });
   if (!any) return nullptr;
 
+  auto start = std::chrono::steady_clock::now();
   OutlineTarget* target = nullptr;
   for (OutlineTarget& t : outlineTargets)
     if (t.width == viewportW && t.height == viewportH) target = &t;
@@ -97,6 +98,8 @@ const OutlineTarget* GlRenderer::Impl::BeginOutline(const Camera& camera) {
   // Nothing drawn reads depth 1 and is left to what the camera's target already holds.
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  stats.glMilliseconds +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return target;
 }
 

@@ -66,9 +66,10 @@ layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 fragMark;
 #ifdef LIT
 // The toon ramp: shade, half-tone and light, with edges soft enough not to crawl on curved parts.
-// The light band stays near what plain diffuse light gives a floor, so flat sets keep their tones.
+// Each band is about the mean of plain diffuse light over the angles it covers, so floors and
+// backdrops keep the tones they were given.
 float Ramp(float ndl) {
-  return 0.48 * smoothstep(-0.02, 0.10, ndl) + 0.37 * smoothstep(0.42, 0.54, ndl);
+  return 0.40 * smoothstep(-0.02, 0.10, ndl) + 0.36 * smoothstep(0.42, 0.54, ndl);
 }
 #endif
 void main() {
