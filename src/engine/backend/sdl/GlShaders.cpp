@@ -66,10 +66,11 @@ layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec4 fragMark;
 #ifdef LIT
 // The toon ramp: shade, half-tone and light, with edges soft enough not to crawl on curved parts.
-// Each band is about the mean of plain diffuse light over the angles it covers, so floors and
-// backdrops keep the tones they were given.
+// The light band reaches well round the side, so a face or a bodice turned to the camera stays
+// lit; each band is near the mean of plain diffuse light over its angles, so floors and backdrops
+// keep about the tones they were given.
 float Ramp(float ndl) {
-  return 0.40 * smoothstep(-0.02, 0.10, ndl) + 0.36 * smoothstep(0.42, 0.54, ndl);
+  return 0.36 * smoothstep(-0.02, 0.10, ndl) + 0.36 * smoothstep(0.24, 0.36, ndl);
 }
 #endif
 void main() {
