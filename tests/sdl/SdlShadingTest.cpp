@@ -2,6 +2,9 @@
 // figure, on the desktop's GL and the phone's GLES alike. Checked on pixels read back from the window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "SdlTestScene.h"
@@ -109,6 +112,11 @@ TEST_P(SdlShading, AFigureIsRingedByADarkLineOfOneDrawWhileItsFillKeepsItsColour
   int plainCalls = backend->stats().drawCalls;
   backend->renderer().SetOutlines(true);
   RgbaImage outlined = Draw();
+  if (const char* dir = std::getenv("RUNWAY_SCREENSHOT_DIR"))
+    WritePng((std::filesystem::path(dir) /
+              (std::string("shading-figure-") + (GetParam() ? "gles3" : "gl33") + ".png"))
+                 .string(),
+             outlined);
   EXPECT_EQ(backend->stats().outlinePasses, 1);
   EXPECT_EQ(backend->stats().drawCalls, plainCalls + 1) << "the outline costs one draw";
 
