@@ -189,6 +189,9 @@ void main() {
   gl_FragDepth = d;
   vec4 c = texelFetch(uSceneColor, p, 0);
   float line = 0.0;
+  // Farther on both sides along some axis: a part thinner than the line (a spoke, a strap), which
+  // keeps most of its colour rather than turning into line.
+  bool thin = false;
   if (texelFetch(uSceneMark, p, 0).r > 0.0) {
     float z = Distance(d);
     ivec2 axes[4] = ivec2[4](ivec2(1, 0), ivec2(0, 1), ivec2(1, 1), ivec2(1, -1));
@@ -198,9 +201,10 @@ void main() {
       float za = Distance(texelFetch(uSceneDepth, a, 0).r);
       float zb = Distance(texelFetch(uSceneDepth, b, 0).r);
       line = max(line, smoothstep(uEdge.x, uEdge.y, Excess(z, za, zb)));
+      thin = thin || (za > z * (1.0 + uEdge.y) && zb > z * (1.0 + uEdge.y));
     }
   }
-  c.rgb *= 1.0 - uEdge.z * line;
+  c.rgb *= 1.0 - uEdge.z * line * (thin ? 0.3 : 1.0);
   fragColor = c;
 }
 )";
