@@ -1,7 +1,8 @@
-// The window renderer on a store: 120 shelves with one item each, six dressed figures and a
-// full-screen UI. The timed figure is the CPU time of drawing a frame (the UI layout pass, draw
-// lists, batching and the GL calls up to the present), not the GPU's work: the counters add the draw
-// calls it took, the part of the time spent inside the GL calls, and the whole frame with the present. Needs
+// The window renderer on a store: 120 shelves with one item each, six dressed figures on their blob
+// shadows and a full-screen UI, outlined and toon-lit as the game draws. The timed figure is the CPU
+// time of drawing a frame (the UI layout pass, draw lists, batching and the GL calls up to the
+// present), not the GPU's work: the counters add the draw calls it took, the part of the time spent
+// inside the GL calls, the rest (the renderer's own CPU time) and the whole frame with the present. Needs
 // a display (xvfb-run under CI, where Mesa's software renderer does the GPU's part); without one the
 // benchmark reports an error.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/backend/sdl/SdlBackend.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -79,6 +81,7 @@ void BuildStore(Runtime& rt) {
   for (int f = 0; f < 6; ++f) {
     SceneObject* body = rt.CreateObject("Figure" + std::to_string(f));
     body->transform().SetPosition({static_cast<float>(f) * 3 - 7.5f, 0, -3});
+    body->AddComponent<BlobShadow>();
     Figure* figure = Figure::Build(body->transform());
     auto outfit = Paint("Standard", {0.9f - 0.1f * f, 0.3f + 0.1f * f, 0.6f, 1});
     for (const FigureBoneInfo& b : Figure::Skeleton()) {
@@ -153,12 +156,13 @@ void BM_RenderStore(benchmark::State& state) {
   if (const char* dir = std::getenv("RUNWAY_SCREENSHOT_DIR"))
     window->SaveScreenshot(std::string(dir) + "/render-bench.png");
 
-  double frameMs = 0, glMs = 0;
+  double frameMs = 0, glMs = 0, ownMs = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     window->Render(rt);
     frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     glMs += window->stats().glMilliseconds;
+    ownMs += window->submitMilliseconds() - window->stats().glMilliseconds;
     state.SetIterationTime(window->submitMilliseconds() / 1000.0);
   }
   const RenderStats& s = window->stats();
@@ -166,9 +170,12 @@ void BM_RenderStore(benchmark::State& state) {
   state.counters["drawn_items"] = s.drawItems;
   state.counters["instances"] = s.instances;
   state.counters["ui_graphics"] = s.uiGraphics;
+  state.counters["outline_passes"] = s.outlinePasses;
+  state.counters["shadows"] = s.shadows;
   auto n = static_cast<double>(state.iterations());
   // Of the timed drawing, the GL calls' share: with a software GL they do the vertex work too.
   state.counters["gl_calls_ms"] = glMs / n;
+  state.counters["own_cpu_ms"] = ownMs / n;
   state.counters["frame_ms_with_present"] = frameMs / n;
 }
 BENCHMARK(BM_RenderStore)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "engine/Navigation.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Renderer.h"
@@ -326,6 +327,8 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   root->SetActive(false);
   root->transform().SetLocalPosition(o.position);
   p.root = root;
+  // Grounds the figure wherever it stands; the root stays at the feet while the model moves.
+  root->AddComponent<engine::BlobShadow>();
   engine::SceneObject* model = Child(rt, "model", &root->transform());
   p.model = model;
   engine::SceneObject* body = Child(rt, "body", &model->transform());

@@ -78,6 +78,7 @@ std::shared_ptr<engine::Material> Paint(const Color& c, float gloss = 0.15f) {
   auto m = std::make_shared<engine::Material>("Standard", "studio");
   m->SetColor(c);
   m->SetFloat("_Glossiness", gloss);
+  m->SetSurfaceLook();  // the studio's floor and backdrop
   return m;
 }
 

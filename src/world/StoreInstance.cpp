@@ -81,7 +81,8 @@ struct Builder {
   CameraController* camera;
   BuiltStore out;
   // Equal looks share one material; rings get their own, since each shelf drives its own arc.
-  std::map<std::tuple<std::string, float, float, float, float>, std::shared_ptr<engine::Material>> materials;
+  std::map<std::tuple<std::string, float, float, float, float, bool>, std::shared_ptr<engine::Material>>
+      materials;
   struct Made {
     const LayoutNode* node;
     engine::SceneObject* object;
@@ -94,10 +95,11 @@ struct Builder {
       auto m = std::make_shared<engine::Material>(n.shader, n.name);
       m->SetColor(n.color);
       if (n.color.a < 1) m->SetRenderMode(engine::RenderMode::Transparent);
+      if (!n.outline) m->SetSurfaceLook();
       return m;
     };
     if (n.role == "ring") return make();
-    auto key = std::make_tuple(n.shader, n.color.r, n.color.g, n.color.b, n.color.a);
+    auto key = std::make_tuple(n.shader, n.color.r, n.color.g, n.color.b, n.color.a, n.outline);
     auto& slot = materials[key];
     if (!slot) slot = make();
     return slot;

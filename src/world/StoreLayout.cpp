@@ -68,7 +68,7 @@ const std::set<std::string> kShaders = {"Standard", "Unlit", "Ring", "Sprite"};
 const std::set<std::string> kSprites = {"circle", "circlePink", "ad", "gold"};
 const std::set<std::string> kNodeMembers = {"name",  "use",    "tag",    "layer",    "active", "position",
                                             "rotation", "scale", "shape", "shader", "color",  "sprite",
-                                            "text",  "collider", "nav",  "role",     "settings", "children"};
+                                            "text",  "collider", "nav",  "role",     "settings", "children", "outline"};
 
 struct Parser {
   std::vector<std::string>& errors;
@@ -152,6 +152,9 @@ struct Parser {
       } else if (key == "active") {
         if (!v.is_boolean()) Error(at, "must be true or false, not " + engine::JsonExcerpt(v));
         else node.active = v.get<bool>();
+      } else if (key == "outline") {
+        if (!v.is_boolean()) Error(at, "must be true or false, not " + engine::JsonExcerpt(v));
+        else node.outline = v.get<bool>();
       } else if (key == "position") {
         Vec(v, at, node.position);
       } else if (key == "rotation") {

@@ -12,7 +12,8 @@
 // A node may have: name, use (a prefab: the prefab's members, then this node's on top; children are
 // added after the prefab's), tag, layer (0-31), active, position, rotation (Euler degrees), scale,
 // shape (box, cylinder, sphere, cone, disc, ring, quad) with color and shader (Standard, Unlit, Ring,
-// Sprite), sprite (circle, circlePink, ad, gold) with color, text {value, size, color}, collider
+// Sprite), outline (false for the room's surfaces: no outline, no rim light), sprite (circle,
+// circlePink, ad, gold) with color, text {value, size, color}, collider
 // {size, center, trigger}, nav (walkable or obstacle: the node's unit box), role with settings, and
 // children. Which settings a role takes is in the role table of StoreLayout.cpp. A station's
 // CameraPos is its node's own position and rotation as written (holder stations are world values, so
@@ -79,6 +80,8 @@ struct LayoutNode {
   std::string shape;  // empty: no mesh
   std::string shader = "Standard";
   engine::Color color = engine::Color::White();
+  // False for the room's surfaces (floors, walls): shaded, but no outline and no rim light.
+  bool outline = true;
   std::string sprite;  // empty: no sprite
   std::optional<LayoutText> text;
   std::optional<LayoutCollider> collider;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Runtime.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
@@ -214,6 +215,27 @@ TEST(RenderWorldLights, ListsOnlyActiveEnabledLights) {
   rt.Destroy(sun);
   rt.Frame(0);
   EXPECT_THAT(world.lights(), IsEmpty());
+}
+
+TEST(RenderWorldShadows, ListsActiveEnabledShadowsOnTheGroundOfTheirObject) {
+  Runtime rt(1);
+  SceneObject* figure = rt.CreateObject("figure");
+  figure->transform().SetPosition({2, 0.5f, 3});
+  figure->transform().SetLocalScale({2, 1, 1.5f});
+  auto* shadow = figure->AddComponent<BlobShadow>(0.3f);
+  auto& world = rt.Extension<RenderWorld>();
+  EXPECT_THAT(world.shadows(), ElementsAre(shadow));
+  EXPECT_FLOAT_EQ(shadow->worldRadius(), 0.6f) << "the wider of the horizontal scales";
+  EXPECT_NEAR(shadow->centre().y, 0.5f + shadow->lift, 1e-6f);
+  figure->SetActive(false);
+  EXPECT_THAT(world.shadows(), IsEmpty());
+  figure->SetActive(true);
+  shadow->SetEnabled(false);
+  EXPECT_THAT(world.shadows(), IsEmpty());
+  shadow->SetEnabled(true);
+  rt.Destroy(figure);
+  rt.Frame(0);
+  EXPECT_THAT(world.shadows(), IsEmpty());
 }
 
 TEST(TextMesh, WritesThroughTheTextTargetAndPlacesItsBlockByAnchor) {

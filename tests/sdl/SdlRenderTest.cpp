@@ -264,7 +264,8 @@ TEST_F(SdlRender, ShelvesOfOneMeshAndMaterialShareADrawCall) {
   backend->Capture();
   const RenderStats& st = backend->stats();
   EXPECT_EQ(st.instances, 120);
-  EXPECT_EQ(st.drawCalls, 1);
+  EXPECT_EQ(st.outlinePasses, 1);
+  EXPECT_EQ(st.drawCalls, 2) << "one instanced draw, and the outline pass";
 
   // A second frame uploads nothing again.
   rt.Frame(1.0f / 60);
@@ -274,6 +275,34 @@ TEST_F(SdlRender, ShelvesOfOneMeshAndMaterialShareADrawCall) {
   rt.Frame(1.0f / 60);
   backend->Capture();
   EXPECT_EQ(backend->stats().uploads.meshUploads, 1) << "an edited mesh is uploaded again";
+}
+
+// Materials that differ only in colour (one per shelf line, say) still draw their mesh in one call.
+TEST_F(SdlRender, OneMeshInMaterialsOfManyColoursIsOneDrawAndEachKeepsItsColour) {
+  OPEN_WINDOW_OR_SKIP();
+  SceneObject* cam = rt.CreateObject("Camera");
+  cam->transform().SetPosition({0, 12, -0.01f});
+  cam->transform().LookAt({0, 0, 0});
+  auto* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = Color::Black();
+  auto box = MeshBuilder::Box({1, 1, 1});
+  const Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  std::vector<Vector3> places;
+  for (int i = 0; i < 30; ++i) {
+    SceneObject* shelf = rt.CreateObject("Shelf");
+    places.push_back({static_cast<float>(i % 6) * 1.5f - 3.75f, 0, static_cast<float>(i / 6) * 1.5f - 3});
+    shelf->transform().SetPosition(places.back());
+    shelf->AddComponent<MeshRenderer>(box, sdltest::Colored("Unlit", colours[i % 3]));
+  }
+  RgbaImage img = Draw();
+  EXPECT_EQ(backend->stats().drawCalls, 1);
+  for (int i = 0; i < 6; ++i) {
+    Pixel px = Project(*camera, places[static_cast<size_t>(i)] + Vector3(0, 0.5f, 0), img);
+    const Color& c = colours[i % 3];
+    EXPECT_TRUE(Near(At(img, px.x, px.y), {static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
+                                          static_cast<int>(c.b * 255)}, 3))
+        << i << ": " << At(img, px.x, px.y);
+  }
 }
 
 // The phone's dialect: the same shader sources compiled as GLSL ES 3.00 draw the same scene.

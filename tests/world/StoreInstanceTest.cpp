@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "catalogue/StageMap.h"
@@ -132,6 +133,22 @@ TEST_F(InstantiatedStore, WallsStandOnTheViewRayLayerAndOccludersOnTheShelfCulli
   auto board = physics.Raycast({-12.0f, 1.2f, 10.0f}, {1, 0, 0}, 4, 1024);
   ASSERT_TRUE(board);
   EXPECT_NE(board->transform()->gameObject()->name.find("EndBoard"), std::string::npos);
+}
+
+// Figures, items and the furniture are outlined and rim-lit; the room's floors and walls are not.
+TEST_F(InstantiatedStore, FloorsAndWallsAreLeftOutOfTheOutline) {
+  std::map<std::string, float> outline;
+  for (engine::SceneObject* root : rt.RootObjects())
+    for (engine::MeshRenderer* r : root->GetComponentsInChildren<engine::MeshRenderer>(true))
+      if (auto m = r->sharedMaterial(); m && m->shader() == "Standard")
+        outline[r->gameObject()->name] = m->GetFloat("_Outline") + m->GetFloat("_Rim");
+  ASSERT_TRUE(outline.count("HallFloor"));
+  EXPECT_EQ(outline["HallFloor"], 0);
+  EXPECT_EQ(outline["WaitFloor"], 0);
+  EXPECT_EQ(outline["WestWall0"], 0);
+  EXPECT_EQ(outline["Trim"], 0);
+  ASSERT_TRUE(outline.count("Top")) << "a shelf's top";
+  EXPECT_EQ(outline["Top"], 2);
 }
 
 TEST_F(InstantiatedStore, TheNavigationMeshReachesEveryRingFromTheStart) {

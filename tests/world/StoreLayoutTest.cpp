@@ -65,6 +65,7 @@ TEST(StoreLayout, BadLayoutsAreRefusedNamingWhereAndWhat) {
       {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "objects[0].position: must be a list of 3 numbers"},
       {R"({"objects": [{"name": "A", "scale": [1, 1e39, 1]}]})", "within the float range"},
       {R"({"objects": [{"name": "A", "layer": 32}]})", "objects[0].layer: must be a whole number from 0 to 31"},
+      {R"({"objects": [{"name": "A", "outline": "no"}]})", "objects[0].outline: must be true or false"},
       {R"({"objects": [{"use": "Missing"}]})", "no prefab is named \"Missing\""},
       {R"({"prefabs": {"P": {"use": "Q"}}, "objects": []})", "cannot use another prefab"},
       {R"({"objects": [{"name": "A", "children": [{"name": "B", "collider": {"size": [1, 1, 1], "solid": true}}]}]})",

@@ -262,8 +262,8 @@ def wall_run(name, a, b, along_x, height=WALL_H, gap=None):
         else:
             pos, scale = [x0, height / 2, mid], [WALL_T, height, size]
         out.append(box(f"{name}{i}", pos, scale, WALL, role="wall", layer=WALL_LAYER, nav="obstacle",
-                       collider={"size": [1, 1, 1]},
-                       children=[box("Trim", [0, 0.5, 0], [1.02, 0.03, 1.3], WALL_TRIM)]))
+                       collider={"size": [1, 1, 1]}, outline=False,
+                       children=[box("Trim", [0, 0.5, 0], [1.02, 0.03, 1.3], WALL_TRIM, outline=False)]))
     return out
 
 
@@ -322,7 +322,7 @@ def shop_zone():
     children = []
     # Floors: the hall, the waiting room and the doorway between them.
     children.append(box("HallFloor", [0, -0.05, (HALL_S + HALL_N) / 2], [2 * HALL_X, 0.1, HALL_N - HALL_S],
-                        FLOOR, nav="walkable"))
+                        FLOOR, nav="walkable", outline=False))
     for ix in range(-3, 4):
         for iz in range(0, 7):
             if (ix + iz) % 2 == 0:
@@ -330,7 +330,7 @@ def shop_zone():
                                      position=r3([ix * 4, 0.003, HALL_S + 2 + iz * 4]), scale=[3.9, 3.9, 1],
                                      color=FLOOR_TILE))
     children.append(box("WaitFloor", [0, -0.05, (WAIT_S + HALL_S) / 2], [2 * WAIT_X, 0.1, HALL_S - WAIT_S],
-                        WAIT_FLOOR, nav="walkable"))
+                        WAIT_FLOOR, nav="walkable", outline=False))
     for ix in range(-2, 3):
         for iz in range(3):
             if (ix + iz) % 2 == 0:
@@ -451,7 +451,7 @@ END_CATWALK = [2.6, 0, 4.6]
 def stage_zone():
     children = [
         node("StageFloor", position=[0, -0.05, 1], scale=[14, 0.1, 14], nav="walkable"),
-        box("Runway", [0, 0.01, 1], [2.2, 0.02, 8.4], hexc("#F7B8CF")),
+        box("Runway", [0, 0.01, 1], [2.2, 0.02, 8.4], hexc("#F7B8CF"), outline=False),
         box("RunwayEdgeL", [-1.15, 0.02, 1], [0.1, 0.02, 8.4], hexc("#FFF6D6"), shader="Unlit"),
         box("RunwayEdgeR", [1.15, 0.02, 1], [0.1, 0.02, 8.4], hexc("#FFF6D6"), shader="Unlit"),
         node("PerformSpot", shape="disc", shader="Unlit", position=r3([PERFORM[0], 0.025, PERFORM[2]]),
@@ -478,8 +478,8 @@ def ceremony_zone():
         (1, 0.0, 1.2), (2, -1.5, 0.8), (3, 1.5, 0.5),
     ]
     children = [
-        box("CeremonyFloor", [0, -0.05, 0], [14, 0.1, 12], hexc("#FCE4EC"), nav="walkable"),
-        box("Backdrop", [0, 4, -4.2], [16, 8, 0.2], hexc("#B39DDB")),
+        box("CeremonyFloor", [0, -0.05, 0], [14, 0.1, 12], hexc("#FCE4EC"), nav="walkable", outline=False),
+        box("Backdrop", [0, 4, -4.2], [16, 8, 0.2], hexc("#B39DDB"), outline=False),
         node("Title", position=[0, 5.3, -4.05], rotation=[0, 180, 0],
              text={"value": "STYLE STARS", "size": 0.7, "color": WHITE}),
     ]

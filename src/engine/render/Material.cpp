@@ -24,7 +24,7 @@ const std::vector<ShaderInfo>& Shaders() {
       {"Standard",
        RenderMode::Opaque,
        {{"_Color", Color::White()}, {"_EmissionColor", Color::Black()}},
-       {{"_Glossiness", 0.5f}, {"_Metallic", 0.0f}},
+       {{"_Glossiness", 0.5f}, {"_Metallic", 0.0f}, {"_Outline", 1.0f}, {"_Rim", 1.0f}},
        {"_MainTex"}},
       {"Unlit", RenderMode::Opaque, {{"_Color", Color::White()}}, {}, {"_MainTex"}},
       {"Sprite", RenderMode::Transparent, {{"_Color", Color::White()}}, {}, {"_MainTex"}},
@@ -87,6 +87,11 @@ Material& Material::operator=(const Material& o) {
   textures_ = o.textures_;
   ++version_;
   return *this;
+}
+
+void Material::SetSurfaceLook() {
+  SetFloat("_Outline", 0);
+  SetFloat("_Rim", 0);
 }
 
 bool Material::IsKnownShader(const std::string& shader) { return FindShader(shader) != nullptr; }

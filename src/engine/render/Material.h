@@ -8,7 +8,11 @@
 // gives the shader's default, and reading one the shader does not declare gives zero (black, no
 // texture). Setting any name is allowed: custom properties are kept and handed to the back end.
 //
-//   Standard  _Color white, _MainTex, _EmissionColor black, _Glossiness 0.5, _Metallic 0   (lit, opaque)
+//   Standard  _Color white, _MainTex, _EmissionColor black, _Glossiness 0.5, _Metallic 0,
+//             _Outline 1, _Rim 1                                                        (lit, opaque)
+//             Lit in two or three soft bands (a toon ramp). _Outline 0 leaves it out of the dark
+//             outline the back end draws round figures and items, _Rim 0 out of their rim light:
+//             room surfaces (floors, walls, backdrops) set both. Unlit materials may set _Outline 1.
 //   Unlit     _Color white, _MainTex                                                    (opaque)
 //   Sprite    _Color white, _MainTex                                                    (transparent)
 //   Ring      _Color white, _MainTex, _Arc1 0, _Arc2 360: draws the arc from _Arc1 to _Arc2 degrees
@@ -75,6 +79,10 @@ class Material : public std::enable_shared_from_this<Material> {
   void SetColor(const Color& value) { SetColor("_Color", value); }
   std::shared_ptr<Texture> mainTexture() const { return GetTexture("_MainTex"); }
   void SetMainTexture(std::shared_ptr<Texture> value) { SetTexture("_MainTex", std::move(value)); }
+
+  // A room's surface (floor, wall, backdrop): still lit through the ramp, but left out of the outline
+  // and the rim light that figures and items get (_Outline 0, _Rim 0).
+  void SetSurfaceLook();
 
   // The properties set on this material (not the shader's untouched defaults), for the back end.
   const std::vector<std::pair<std::string, Color>>& colors() const { return colors_; }

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "engine/Runtime.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
@@ -23,6 +24,7 @@ RenderWorld::~RenderWorld() {
   for (Renderer* r : renderers_) r->world_ = nullptr;
   for (Camera* c : cameras_) c->world_ = nullptr;
   for (Light* l : lights_) l->world_ = nullptr;
+  for (BlobShadow* b : shadows_) b->world_ = nullptr;
 }
 
 const char* RenderWorld::DefaultShader(RendererKind kind) {
@@ -73,6 +75,8 @@ void RenderWorld::Add(Camera* c) {
 void RenderWorld::Remove(Camera* c) { Leave(cameras_, c); }
 void RenderWorld::Add(Light* l) { Join(lights_, l); }
 void RenderWorld::Remove(Light* l) { Leave(lights_, l); }
+void RenderWorld::Add(BlobShadow* s) { Join(shadows_, s); }
+void RenderWorld::Remove(BlobShadow* s) { Leave(shadows_, s); }
 
 std::vector<Camera*> RenderWorld::Cameras() const {
   std::vector<Camera*> out = cameras_;

@@ -3,12 +3,13 @@
 //   for (Camera* cam : world.Cameras())          // render-texture cameras first, then by depth
 //     for (const DrawItem& item : world.CollectDrawList(*cam)) draw(item);
 //
-// Renderers, cameras and lights join the world in their OnEnable and leave it in their OnDisable (or
-// when destroyed), so the world holds exactly the active and enabled ones and collecting never walks
-// the scene. A draw list holds one item per drawn sub-mesh (one for sprites, particles and text), for
-// the renderers whose object's layer is in the camera's culling mask and whose world bounds touch
-// the camera's view (unless `frustumCulling` is off); renderers with nothing to draw (no mesh, an
-// empty mesh, no sprite, no particle, no text, a material slot set to none) give no item for it.
+// Renderers, cameras, lights and blob shadows join the world in their OnEnable and leave it in their
+// OnDisable (or when destroyed), so the world holds exactly the active and enabled ones and
+// collecting never walks the scene. A draw list holds one item per drawn sub-mesh (one for sprites,
+// particles and text), for the renderers whose object's layer is in the camera's culling mask and
+// whose world bounds touch the camera's view (unless `frustumCulling` is off); renderers with
+// nothing to draw (no mesh, an empty mesh, no sprite, no particle, no text, a material slot set to
+// none) give no item for it.
 //
 // Order: opaque items first, front to back; then transparent ones, back to front. Within each group a
 // lower material renderQueue comes first; among transparent items a lower renderer sortingOrder comes
@@ -32,6 +33,7 @@ namespace engine {
 class Runtime;
 class Camera;
 class Light;
+class BlobShadow;
 class Mesh;
 class SpriteRenderer;
 class ParticleSystem;
@@ -71,6 +73,7 @@ class RenderWorld {
   // Active and enabled renderers and lights, in no particular order.
   const std::vector<Renderer*>& renderers() const { return renderers_; }
   const std::vector<Light*>& lights() const { return lights_; }
+  const std::vector<BlobShadow*>& shadows() const { return shadows_; }
 
   Color ambientLight{0.4f, 0.4f, 0.4f, 1};
   bool frustumCulling = true;
@@ -83,12 +86,15 @@ class RenderWorld {
   friend class Renderer;
   friend class Camera;
   friend class Light;
+  friend class BlobShadow;
   void Add(Renderer* r);
   void Remove(Renderer* r);
   void Add(Camera* c);
   void Remove(Camera* c);
   void Add(Light* l);
   void Remove(Light* l);
+  void Add(BlobShadow* s);
+  void Remove(BlobShadow* s);
   template <class T>
   void Join(std::vector<T*>& list, T* item);
   template <class T>
@@ -97,6 +103,7 @@ class RenderWorld {
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
+  std::vector<BlobShadow*> shadows_;
   std::array<std::shared_ptr<Material>, 4> defaults_;
   uint64_t nextCameraOrder_ = 0;
   uint64_t nextJoin_ = 0;

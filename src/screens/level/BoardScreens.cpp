@@ -130,6 +130,7 @@ std::shared_ptr<engine::Material> Paint(const engine::Color& c) {
   auto m = std::make_shared<engine::Material>("Standard", "achievement-studio");
   m->SetColor(c);
   m->SetFloat("_Glossiness", 0.1f);
+  m->SetSurfaceLook();  // the studio's floor
   return m;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/Runtime.h"
 #include "engine/backend/sdl/GlRendererImpl.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -49,7 +50,7 @@ int CullFor(bool cull, const Matrix4& model) {
 }
 
 bool SameBatch(const Unit& a, const Unit& b) {
-  return a.geometry == b.geometry && a.subMesh == b.subMesh && a.materialId == b.materialId &&
+  return a.geometry == b.geometry && a.subMesh == b.subMesh && a.material->look == b.material->look &&
          a.texture == b.texture && a.uvRect == b.uvRect && a.lit == b.lit &&
          CullFor(a.cull, a.model) == CullFor(b.cull, b.model);
 }
@@ -68,6 +69,15 @@ const MaterialState& GlRenderer::Impl::StateOf(const Material& m) {
     s.color = m.color();
     s.emission = m.GetColor("_EmissionColor");
     s.arc = {m.GetFloat("_Arc1"), m.HasFloat("_Arc2") ? m.GetFloat("_Arc2") : 360.0f};
+    // Only opaque surfaces are in the picture the outline pass reads.
+    bool outlined = m.GetFloat("_Outline") > 0 && m.renderMode() == RenderMode::Opaque;
+    s.mark = outlined ? 1.0f : 0.0f;
+    s.rim = std::clamp(m.GetFloat("_Rim"), 0.0f, 4.0f);
+    // Materials that differ only in colour draw together: the colour goes in each instance's tint.
+    auto key = std::make_tuple(static_cast<int>(s.program), s.emission.r, s.emission.g, s.emission.b, s.arc.x,
+                               s.arc.y, s.mark, s.rim);
+    auto [look, added] = looks.try_emplace(key, looks.size() + 1);
+    s.look = look->second;
     auto tex = m.mainTexture();
     s.texture = tex;
     s.hasTexture = tex != nullptr;
@@ -134,6 +144,8 @@ void GlRenderer::Impl::RenderCamera(Runtime& runtime, Camera& camera, const std:
   lightColor =
       light ? Vector3(light->color.r, light->color.g, light->color.b) * light->intensity : Vector3(0);
   ambient = Vector3(world.ambientLight.r, world.ambientLight.g, world.ambientLight.b);
+  eye = camera.orthographic ? Vector4(camera.transform().forward(), 0)
+                            : Vector4(camera.transform().position(), 1);
 
   // Opaque: grouped freely, the depth test keeps the picture right.
   units.clear();
@@ -144,6 +156,11 @@ void GlRenderer::Impl::RenderCamera(Runtime& runtime, Camera& camera, const std:
   for (size_t k = 0; k < i; ++k)
     if (drawList[k].kind == RendererKind::Particles)
       AddParticles(drawList[k], StateOf(*drawList[k].material), view, vp, false);
+  if (const OutlineTarget* outline = BeginOutline(camera)) {
+    Flush();
+    DrawOutline(*outline, camera, fbo);
+  }
+  AddShadows(world, camera, vp);
 
   // Transparent: in the list's order; neighbours that match still share a draw.
   for (; i < drawList.size(); ++i) {
@@ -161,6 +178,37 @@ void GlRenderer::Impl::RenderCamera(Runtime& runtime, Camera& camera, const std:
   Flush();
 }
 
+void GlRenderer::Impl::AddShadows(const RenderWorld& world, const Camera& camera, int vp) {
+  Batch b;
+  b.program = GlProgramKind::Shadow;
+  b.geometry = &resources.Quad();
+  b.firstInstance = static_cast<uint32_t>(rows.size());
+  b.texture = resources.White();
+  b.blend = true;
+  b.depthWrite = false;
+  b.cull = 0;
+  b.viewProj = vp;
+  for (const BlobShadow* shadow : world.shadows()) {
+    if (!camera.DrawsLayer(shadow->gameObject()->layer) || shadow->opacity <= 0) continue;
+    float r = shadow->worldRadius();
+    if (!(r > 0)) continue;
+    Vector3 c = shadow->centre();
+    // The unit quad (x, y in 0..1) laid flat: x along world x, y along world z, centred on c.
+    Matrix4 model(1.0f);
+    model[0] = Vector4(2 * r, 0, 0, 0);
+    model[1] = Vector4(0, 0, 2 * r, 0);
+    model[2] = Vector4(0, 1, 0, 0);
+    model[3] = Vector4(c.x - r, c.y, c.z - r, 1);
+    rows.emplace_back();
+    FillRow(rows.back(), model, Color{1, 1, 1, std::min(shadow->opacity, 1.0f)});
+    ++b.instanceCount;
+  }
+  if (b.instanceCount == 0) return;
+  stats.shadows += static_cast<int>(b.instanceCount);
+  batches.push_back(b);
+  lastUnit = -1;  // nothing joins the shadows
+}
+
 void GlRenderer::Impl::AddUnits(const DrawItem& item, const Light* light) {
   const MaterialState& m = StateOf(*item.material);
   bool lit = m.program == GlProgramKind::Lit && light && light->LightsLayer(item.layer);
@@ -170,7 +218,7 @@ void GlRenderer::Impl::AddUnits(const DrawItem& item, const Light* light) {
   u.lit = lit;
   u.queue = item.material->renderQueue;
   u.model = item.world;
-  u.tint = Color::White();
+  u.tint = m.color;
   switch (item.kind) {
     case RendererKind::Mesh: {
       const auto& mesh = static_cast<const MeshRenderer*>(item.renderer)->mesh;
@@ -195,7 +243,7 @@ void GlRenderer::Impl::AddUnits(const DrawItem& item, const Light* light) {
       u.geometry = &resources.Quad();
       u.texture = s.sprite->texture ? resources.Texture(s.sprite->texture) : TextureOf(m);
       u.uvRect = s.sprite->rect;
-      u.tint = s.color;
+      u.tint = Mul(m.color, s.color);
       u.cull = false;
       units.push_back(u);
       return;
@@ -272,7 +320,7 @@ void GlRenderer::Impl::AddWorldText(const DrawItem& item, const MaterialState& m
       u.texture = p.text->texture;
       u.uvRect = {0, 1, 1, -1};  // bitmap rows run from the top
       u.cull = false;
-      u.tint = Mul(p.color, tm.color);
+      u.tint = Mul(m.color, Mul(p.color, tm.color));
       u.model = item.world * glm::translate(Matrix4(1.0f), Vector3(x, baseline - p.descent, 0)) *
                 glm::scale(Matrix4(1.0f), Vector3(p.width, p.ascent + p.descent, 1));
       units.push_back(u);
@@ -315,10 +363,10 @@ void GlRenderer::Impl::GroupUnits(size_t from, bool sortFirst, bool transparent)
       const Unit& b = units[ib];
       if (a.queue != b.queue) return a.queue < b.queue;
       if (a.material->program != b.material->program) return a.material->program < b.material->program;
-      if (a.materialId != b.materialId) return a.materialId < b.materialId;
       if (a.geometry != b.geometry) return a.geometry < b.geometry;
       if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-      return a.texture < b.texture;
+      if (a.texture != b.texture) return a.texture < b.texture;
+      return a.material->look < b.material->look;
     });
   for (uint32_t index : order) {
     const Unit& u = units[index];
@@ -331,9 +379,11 @@ void GlRenderer::Impl::GroupUnits(size_t from, bool sortFirst, bool transparent)
       b.subMesh = u.subMesh;
       b.firstInstance = static_cast<uint32_t>(rows.size());
       b.texture = u.texture;
-      b.color = u.material->color;
+      b.color = Color::White();  // in the instances' tints
       b.emission = u.material->emission;
       b.arc = u.material->arc;
+      b.mark = u.material->mark;
+      b.rim = u.material->rim;
       b.uvRect = u.uvRect;
       b.lit = u.lit;
       b.blend = transparent;
@@ -425,6 +475,9 @@ void GlRenderer::Impl::Flush() {
     if (p.ambient >= 0) glUniform3f(p.ambient, ambient.x, ambient.y, ambient.z);
     if (p.emission >= 0) glUniform3f(p.emission, b.emission.r, b.emission.g, b.emission.b);
     if (p.arc >= 0) glUniform2f(p.arc, b.arc.x, b.arc.y);
+    if (p.mark >= 0) glUniform1f(p.mark, b.mark);
+    if (p.rim >= 0) glUniform1f(p.rim, b.lit ? b.rim : 0.0f);
+    if (p.eye >= 0) glUniform4f(p.eye, eye.x, eye.y, eye.z, eye.w);
 
     glBindVertexArray(b.geometry->vao);
     glBindBuffer(GL_ARRAY_BUFFER, resources.instanceVbo());
@@ -459,7 +512,7 @@ void GlRenderer::Impl::Flush() {
 // ---- the frame -------------------------------------------------------------------------------------
 
 GlRenderer::GlRenderer(bool es) : impl_(std::make_unique<Impl>(es)) {}
-GlRenderer::~GlRenderer() = default;
+GlRenderer::~GlRenderer() { impl_->FreeOutlineTargets(); }
 
 bool GlRenderer::ok() const { return impl_->shaders.ok(); }
 GlResources& GlRenderer::resources() { return impl_->resources; }
@@ -469,6 +522,8 @@ void GlRenderer::SetGlyphSource(GlyphSource source) {
   impl_->glyphs.SetSource(std::move(source));
 }
 const UiAtlas& GlRenderer::atlas() const { return impl_->atlas; }
+void GlRenderer::SetOutlines(bool on) { impl_->outlines = on; }
+bool GlRenderer::outlines() const { return impl_->outlines && !impl_->outlinesBroken; }
 void GlRenderer::SetOverlayLines(std::vector<std::string> lines) { impl_->overlayLines = std::move(lines); }
 
 void GlRenderer::Render(Runtime& runtime, int width, int height) {
@@ -506,7 +561,9 @@ void GlRenderer::Render(Runtime& runtime, int width, int height) {
 
   if (s.frame % 120 == 0) {
     s.resources.Sweep(s.frame);
+    s.SweepOutlineTargets();
     s.materials.clear();
+    s.looks.clear();  // a tweened emission leaves a trail of looks
   }
 }
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +42,9 @@ struct MaterialState {
   Color color;
   Color emission{0, 0, 0, 1};
   Vector2 arc{0, 360};
+  float mark = 0;  // 1: outlined, written to the outline pass's mark target
+  float rim = 0;
+  uint64_t look = 0;  // equal for materials that differ in nothing but colour and texture
   std::weak_ptr<Texture> texture;
   bool hasTexture = false;
 };
@@ -60,10 +65,12 @@ struct Batch {
   uint32_t firstInstance = 0, instanceCount = 0;
   uint32_t firstIndex = 0, indexCount = 0;  // stream
   uint32_t texture = 0;
-  Color color;  // the material's
+  Color color;  // streams: white; instances carry their material's colour in their tints
   Color emission{0, 0, 0, 1};
   Vector2 arc{0, 360};
   Vector4 uvRect{0, 0, 1, 1};
+  float mark = 0;
+  float rim = 0;
   bool lit = false;
   bool blend = false;
   bool depthTest = true;
@@ -88,6 +95,14 @@ struct Unit {
   Color tint;
 };
 
+// The off-screen picture of a camera's opaque pass that the outline pass reads: colour, outline
+// marks and depth, at the camera's viewport size.
+struct OutlineTarget {
+  uint32_t fbo = 0, color = 0, mark = 0, depth = 0;
+  int width = 0, height = 0;
+  uint64_t lastUsed = 0;
+};
+
 struct GlRenderer::Impl {
   explicit Impl(bool es) : shaders(es) {}
 
@@ -108,6 +123,7 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> indices;
   std::vector<Matrix4> viewProjs;
   std::unordered_map<uint64_t, MaterialState> materials;
+  std::map<std::tuple<int, float, float, float, float, float, float, float>, uint64_t> looks;
   // The UI's glyphs and small sprites, one texture per page.
   UiAtlas atlas;
   GlyphCache glyphs{atlas, GlyphSource::Estimate()};
@@ -119,7 +135,14 @@ struct GlRenderer::Impl {
   Vector3 lightDir{0, -1, 0};
   Vector3 lightColor{0, 0, 0};
   Vector3 ambient{0, 0, 0};
+  Vector4 eye{0, 0, 0, 1};
   int lastUnit = -1;
+
+  // Outlines: off-screen targets by size, and whether they work here (false once one fails).
+  bool outlines = true;
+  bool outlinesBroken = false;
+  std::vector<OutlineTarget> outlineTargets;
+  uint32_t emptyVao = 0;
 
   const MaterialState& StateOf(const Material& m);
   uint32_t TextureOf(const MaterialState& m);
@@ -133,6 +156,16 @@ struct GlRenderer::Impl {
   void GroupUnits(size_t from, bool sortFirst, bool transparent);
   // Uploads what the batches read and draws them, in order; then forgets them.
   void Flush();
+  // One batch of the blob shadows `camera` sees.
+  void AddShadows(const RenderWorld& world, const Camera& camera, int viewProj);
+
+  // Outlines (GlOutlinePass.cpp). The target to draw the opaque pass of `camera` into, bound and
+  // cleared, when its batches hold outlined surfaces; null to draw straight to the camera's target.
+  const OutlineTarget* BeginOutline(const Camera& camera);
+  // Copies the off-screen picture into `fbo` (the camera's viewport) with its outlines.
+  void DrawOutline(const OutlineTarget& target, const Camera& camera, uint32_t fbo);
+  void SweepOutlineTargets();
+  void FreeOutlineTargets();
 
   // UI (GlUiPass.cpp): the items of `ui` that `take` accepts for `camera`, seen through `viewProj`.
   using CanvasFilter = bool (*)(const ui::UiDrawItem& item, const Camera* camera);

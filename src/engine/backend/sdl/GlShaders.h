@@ -5,6 +5,8 @@
 // Vertex layout shared by every program (attribute locations):
 //   0 position, 1 normal, 2 uv, 3 colour                       per vertex
 //   4-7 model matrix columns, 8-10 normal matrix columns, 11 tint    per instance (mesh programs)
+// Mesh and UI programs write a second colour output, the outline mark, which only the off-screen
+// target of the outline pass keeps.
 // Needs a current GL context.
 #pragma once
 
@@ -13,7 +15,9 @@
 
 namespace engine {
 
-enum class GlProgramKind { Lit, Unlit, Ring, Ui, Count };
+// Shadow: blob shadows (mesh layout, unit quads). Outline: the full-viewport outline pass (no
+// vertex data; it reads the opaque picture drawn off screen).
+enum class GlProgramKind { Lit, Unlit, Ring, Ui, Shadow, Outline, Count };
 
 // The uniform locations a program may have (-1 where it has none).
 struct GlProgram {
@@ -27,6 +31,13 @@ struct GlProgram {
   int ambient = -1;
   int emission = -1;
   int arc = -1;
+  int eye = -1;   // camera position (w 1) or, for an orthographic one, its forward (w 0)
+  int rim = -1;   // rim light strength
+  int mark = -1;  // the surface's outline mark, written to the second colour output (0: none)
+  int origin = -1;
+  int depthRange = -1;
+  int radius = -1;
+  int edge = -1;
 };
 
 class GlShaders {

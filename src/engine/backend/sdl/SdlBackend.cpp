@@ -384,7 +384,17 @@ RgbaImage SdlBackend::Capture() {
   return img;
 }
 
-bool SdlBackend::SaveScreenshot(const std::string& path) { return WritePng(path, Capture()); }
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+  bool ok = WritePng(path, Capture());
+  const RenderStats& s = renderer_->stats();
+  char own[32];
+  std::snprintf(own, sizeof own, "%.2f", submitMs_ - s.glMilliseconds);
+  Log::Info("SdlBackend: the frame saved took " + std::to_string(s.drawCalls) + " draw calls (" +
+            std::to_string(s.instances) + " instances, " + std::to_string(s.outlinePasses) +
+            " outline passes, " + std::to_string(s.shadows) + " shadows) and " + own +
+            " ms of the renderer's own CPU time");
+  return ok;
+}
 
 std::string SdlBackend::NextScreenshotPath() const {
   namespace fs = std::filesystem;
