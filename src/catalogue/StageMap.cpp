@@ -139,6 +139,17 @@ StageMapAsset::~StageMapAsset() {
   if (engine::SceneObject* r = root_.get()) r->runtime().Destroy(r);
 }
 
+StageMapPlacement StageMapPlacementOf(StageMapId map) {
+  switch (map) {
+    case StageMapId::Classroom: return {20, {0, 0, 0}, {0, -0.29f, -6.47f}};
+    case StageMapId::Beach: return {20, {0, 0, 0}, {0, -0.41f, -6.33f}};
+    case StageMapId::DreamWorld: return {15, {0, 180, 0}, {0, -0.18f, -0.47f}};
+    case StageMapId::City: return {15, {0, 180, 0}, {0, -0.25f, -1.3f}};
+    case StageMapId::Noel: return {20, {0, 0, 0}, {0, -0.34f, -7.04f}};
+  }
+  return {1, {0, 0, 0}, {0, 0, 0}};
+}
+
 engine::Matrix4 StageMapPartMatrix(const StageMapPart& part) {
   return glm::translate(engine::Matrix4(1.0f), part.position) * glm::mat4_cast(engine::math::Euler(part.rotation)) *
          glm::scale(engine::Matrix4(1.0f), part.scale);

@@ -68,6 +68,16 @@ struct StageMapDescription : engine::Asset {
   std::vector<StageMapPart> parts;
 };
 
+// Where the game puts each map's copy under the stage zone: the maps are authored at different scales
+// and some face the other way.
+enum class StageMapId { Classroom, Beach, DreamWorld, City, Noel };
+struct StageMapPlacement {
+  float scale;
+  engine::Vector3 euler;
+  engine::Vector3 position;
+};
+StageMapPlacement StageMapPlacementOf(StageMapId map);
+
 // The part's pose in its group's space (position, then Euler turn, then scale), as the built map
 // places it.
 engine::Matrix4 StageMapPartMatrix(const StageMapPart& part);
