@@ -135,6 +135,8 @@ std::shared_ptr<engine::Mesh> ShapeMesh(const std::string& shape) {
 
 StageMapAsset::StageMapAsset(engine::SceneObject* root) : root_(root) {}
 
+engine::SceneObject* StageMapAsset::root() const { return root_.get(); }
+
 StageMapAsset::~StageMapAsset() {
   if (engine::SceneObject* r = root_.get()) r->runtime().Destroy(r);
 }

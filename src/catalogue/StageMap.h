@@ -89,7 +89,7 @@ class StageMapAsset : public engine::Asset {
  public:
   explicit StageMapAsset(engine::SceneObject* root);
   ~StageMapAsset() override;
-  engine::SceneObject* root() const { return root_.get(); }
+  engine::SceneObject* root() const;
 
  private:
   engine::Handle<engine::SceneObject> root_;
