@@ -119,17 +119,23 @@ std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes) {
 
 namespace {
 
-std::shared_ptr<engine::Mesh> ShapeMesh(const std::string& shape) {
+// A part this much smaller than the map's widest part covers a few pixels from the stage camera.
+constexpr float kSmallPart = 1.0f / 150;
+
+std::shared_ptr<engine::Mesh> ShapeMesh(const std::string& shape, bool small) {
   // Unit shapes, shared by every part and map.
   static auto box = engine::MeshBuilder::Box({1, 1, 1});
   static auto cylinder = engine::MeshBuilder::Cylinder(0.5f, 1.0f, 20);
   static auto sphere = engine::MeshBuilder::Sphere(0.5f, 16, 10);
+  static auto bead = engine::MeshBuilder::Sphere(0.5f, 8, 6);
   static auto cone = engine::MeshBuilder::Cone(0.5f, 1.0f, 20);
   if (shape == "cylinder") return cylinder;
-  if (shape == "sphere") return sphere;
+  if (shape == "sphere") return small ? bead : sphere;
   if (shape == "cone") return cone;
   return box;
 }
+
+float Largest(const engine::Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 }  // namespace
 
@@ -171,11 +177,15 @@ class MapBuilder {
     materials_[static_cast<int>(StageMapSurface::Beam)]->SetRenderMode(engine::RenderMode::Transparent);
   }
 
-  void Build(const std::vector<StageMapPart>& parts, engine::Transform& parent) {
+  // `scale`: how much the groups above `parts` enlarge them.
+  void Build(const std::vector<StageMapPart>& parts, engine::Transform& parent, float scale = 1) {
+    if (widest_ == 0)
+      for (const StageMapPart& p : parts) widest_ = std::max(widest_, Largest(p.scale));
     std::vector<engine::CombineInstance> merged[kStageMapSurfaces];
     for (const StageMapPart& p : parts) {
       if (p.shape != "group") {
-        merged[static_cast<int>(p.surface)].push_back({ShapeMesh(p.shape).get(), StageMapPartMatrix(p), p.color});
+        const bool small = Largest(p.scale) * scale < widest_ * kSmallPart;
+        merged[static_cast<int>(p.surface)].push_back({ShapeMesh(p.shape, small).get(), StageMapPartMatrix(p), p.color});
         continue;
       }
       engine::SceneObject* o = rt_.CreateObject(name_ + "_" + std::to_string(count_++), &parent);
@@ -183,7 +193,7 @@ class MapBuilder {
       o->transform().SetLocalEulerAngles(p.rotation);
       o->transform().SetLocalScale(p.scale);
       if (!p.mover.empty()) o->AddComponent<StageMapMover>()->kind = p.mover;
-      Build(p.parts, o->transform());
+      Build(p.parts, o->transform(), scale * Largest(p.scale));
     }
     for (int s = 0; s < kStageMapSurfaces; ++s) {
       if (merged[s].empty()) continue;
@@ -198,6 +208,7 @@ class MapBuilder {
   const std::string& name_;
   std::shared_ptr<engine::Material> materials_[kStageMapSurfaces];
   int count_ = 0;
+  float widest_ = 0;  // the largest size of a top-level part: the sky, the ground
 };
 
 }  // namespace

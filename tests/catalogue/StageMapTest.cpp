@@ -185,6 +185,28 @@ TEST(StageMap, EachLevelIsBuiltIntoOneMeshPerSurface) {
   EXPECT_EQ(map->root()->GetComponentsInChildren<engine::MeshRenderer>(true).size(), 4u);
 }
 
+// Balls a few pixels wide next to the map's widest part take a coarser sphere.
+TEST(StageMap, SmallBallsTakeFewerVertices) {
+  engine::test::ScratchFolder folder;
+  folder.Write("maps/balls.json", R"({"parts": [
+      {"shape": "box", "scale": [300, 1, 1], "surface": "glow"},
+      {"shape": "sphere", "scale": [10, 10, 10]},
+      {"shape": "sphere", "scale": [1, 1, 1], "surface": "beam"}]})");
+  engine::Runtime rt(1);
+  rt.application.contentPath = folder.Path();
+  rt.content().SetWaitForWorkers(true);
+  RegisterStageMapAssets(rt);
+  std::shared_ptr<StageMapAsset> map;
+  rt.content().LoadAsync<StageMapAsset>("maps/balls", [&](std::shared_ptr<StageMapAsset> a) { map = std::move(a); });
+  rt.Frame(1 / 60.f);
+  ASSERT_TRUE(map && map->root());
+  auto meshes = map->root()->GetComponentsInChildren<engine::MeshRenderer>(true);
+  ASSERT_EQ(meshes.size(), 3u);  // lit: the big ball; glow: the box; beam: the small ball
+  const int big = meshes[0]->mesh->vertexCount(), small = meshes[2]->mesh->vertexCount();
+  EXPECT_GT(small, 0);
+  EXPECT_LT(small * 2, big);
+}
+
 TEST(StageMap, EveryPackagedMapDecodes) {
   int maps = 0;
   for (const auto& entry : std::filesystem::directory_iterator(catalogue_test::PackagedContent() / "maps")) {
