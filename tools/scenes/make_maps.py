@@ -30,7 +30,7 @@ PLACEMENTS = {
     "noel": (20, 0, (0, -0.34, -7.04)),
 }
 
-GROUND_TOP = -0.02  # the zone's runway stands on y = 0
+GROUND_TOP = -0.03  # the zone's runway slab stands on y = 0, its top at 0.02
 
 
 def hexc(h, a=1.0):
@@ -150,11 +150,11 @@ def rounded(v):
 def stage_set(pal, wall=True, arch=True):
     """The runway's plinth, edge strips and steps, the back stage, its arch and lamps with their beams."""
     p = []
-    # The plinth under the zone's runway shows as a border either side of it; its top is inside the
-    # runway's own slab, so the two never share a plane where both show.
-    p.append(box((0, -0.022, 0.95), (3.2, 0.06, 9.7), pal["plinth"], role="runway"))
+    # The plinth under the zone's runway shows as a border either side of it; its top lies midway
+    # between the ground and the runway's top, clear of both.
+    p.append(box((0, -0.035, 0.95), (3.2, 0.06, 9.7), pal["plinth"], role="runway"))
     for side in (-1, 1):
-        p.append(box((side * 1.52, 0.024, 0.95), (0.08, 0.024, 9.5), pal["strip"], role="runway", surface="glow"))
+        p.append(box((side * 1.52, 0.013, 0.95), (0.08, 0.046, 9.5), pal["strip"], role="runway", surface="glow"))
     # Back stage: the models come out of the arch and down the steps onto the runway.
     p.append(box((0, 0.175, -5.1), (6.4, 0.35, 2.5), pal["stage"], role="runway"))
     p.append(box((0, 0.085, -3.72), (3.2, 0.17, 0.3), pal["step"], role="runway"))
