@@ -111,9 +111,7 @@ std::shared_ptr<engine::Sprite> GameConfig::CategoryIcon(ItemType category) cons
 // ---- stage maps -------------------------------------------------------------------------------
 
 struct GameConfig::MapPlacement {
-  float scale;
-  engine::Vector3 euler;
-  engine::Vector3 position;
+  StageMapPlacement at;
   engine::Handle<engine::SceneObject> StageMapSlots::*field;
 };
 
@@ -132,9 +130,9 @@ void GameConfig::LoadMap(const std::string& key, const MapPlacement& placement) 
     if (m->*placement.field) return;
     engine::Transform* zone = m->stageZone ? &m->stageZone->transform() : nullptr;
     engine::SceneObject* copy = rt.Instantiate(*asset->root(), zone);
-    copy->transform().SetLocalScale(engine::Vector3(placement.scale));
-    copy->transform().SetLocalEulerAngles(placement.euler);
-    copy->transform().SetLocalPosition(placement.position);
+    copy->transform().SetLocalScale(engine::Vector3(placement.at.scale));
+    copy->transform().SetLocalEulerAngles(placement.at.euler);
+    copy->transform().SetLocalPosition(placement.at.position);
     m->*placement.field = copy;
     if (m->onMapPlaced) m->onMapPlaced(*copy);
     copy->SetActive(false);
@@ -143,8 +141,8 @@ void GameConfig::LoadMap(const std::string& key, const MapPlacement& placement) 
   });
 }
 
-void GameConfig::LoadClassroomMap() { LoadMap(classroomRef, {20, {0, 0, 0}, {0, -0.29f, -6.47f}, &StageMapSlots::classRoom}); }
-void GameConfig::LoadBeachMap() { LoadMap(beachRef, {20, {0, 0, 0}, {0, -0.41f, -6.33f}, &StageMapSlots::beach}); }
-void GameConfig::LoadDreamMap() { LoadMap(dreaWorlRef, {15, {0, 180, 0}, {0, -0.18f, -0.47f}, &StageMapSlots::dreamWorld}); }
-void GameConfig::LoadCityMap() { LoadMap(cityRef, {15, {0, 180, 0}, {0, -0.25f, -1.3f}, &StageMapSlots::city}); }
-void GameConfig::LoadNoelMap() { LoadMap(noelRef, {20, {0, 0, 0}, {0, -0.34f, -7.04f}, &StageMapSlots::noel}); }
+void GameConfig::LoadClassroomMap() { LoadMap(classroomRef, {StageMapPlacementOf(StageMapId::Classroom), &StageMapSlots::classRoom}); }
+void GameConfig::LoadBeachMap() { LoadMap(beachRef, {StageMapPlacementOf(StageMapId::Beach), &StageMapSlots::beach}); }
+void GameConfig::LoadDreamMap() { LoadMap(dreaWorlRef, {StageMapPlacementOf(StageMapId::DreamWorld), &StageMapSlots::dreamWorld}); }
+void GameConfig::LoadCityMap() { LoadMap(cityRef, {StageMapPlacementOf(StageMapId::City), &StageMapSlots::city}); }
+void GameConfig::LoadNoelMap() { LoadMap(noelRef, {StageMapPlacementOf(StageMapId::Noel), &StageMapSlots::noel}); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -58,8 +57,15 @@ std::string Text(const json& part, const char* member, const std::string& where,
 
 namespace {
 
-void DecodeParts(const json& parts, const std::string& prefix, int depth, std::vector<StageMapPart>& out) {
+constexpr const char* kRoles[] = {"ground", "backdrop", "runway", "light", "prop"};
+constexpr const char* kSurfaces[] = {"lit", "glow", "beam"};
+
+void DecodeParts(const json& parts, const std::string& prefix, int depth, const std::string& groupRole, int& total,
+                 std::vector<StageMapPart>& out) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (++total > kMaxStageMapParts)
+      Refuse(prefix + "parts[" + std::to_string(i) + "]", "more than " + std::to_string(kMaxStageMapParts) +
+                                                               " parts in the map");
     const json& p = parts[i];
     const std::string where = prefix + "parts[" + std::to_string(i) + "]";
     if (!p.is_object()) Refuse(where, "a part must be an object, not " + engine::JsonExcerpt(p));
@@ -73,6 +79,13 @@ void DecodeParts(const json& parts, const std::string& prefix, int depth, std::v
     part.scale = Vec(p, "scale", where, {1, 1, 1});
     auto c = Floats<4>(p, "color", where, {1, 1, 1, 1});
     part.color = {c[0], c[1], c[2], c[3]};
+    part.role = Text(p, "role", where, groupRole.c_str());
+    if (std::find(std::begin(kRoles), std::end(kRoles), part.role) == std::end(kRoles))
+      Refuse(where, "unknown role " + engine::TextExcerpt(part.role));
+    const std::string surface = Text(p, "surface", where, "lit");
+    auto s = std::find(std::begin(kSurfaces), std::end(kSurfaces), surface);
+    if (s == std::end(kSurfaces)) Refuse(where, "unknown surface " + engine::TextExcerpt(surface));
+    part.surface = static_cast<StageMapSurface>(s - std::begin(kSurfaces));
     part.mover = Text(p, "mover", where, "");
     if (!part.mover.empty() && part.mover != "cloud" && part.mover != "ferrisWheel" && part.mover != "skyTrain")
       Refuse(where, "unknown mover " + engine::TextExcerpt(part.mover));
@@ -81,7 +94,7 @@ void DecodeParts(const json& parts, const std::string& prefix, int depth, std::v
       if (sub == p.end() || !sub->is_array()) Refuse(where, "a group needs a \"parts\" list");
       if (depth >= kMaxStageMapDepth)
         Refuse(where, "groups nested deeper than " + std::to_string(kMaxStageMapDepth) + " levels");
-      DecodeParts(*sub, where + ".", depth + 1, part.parts);
+      DecodeParts(*sub, where + ".", depth + 1, part.role, total, part.parts);
     } else if (sub != p.end() || !part.mover.empty()) {
       Refuse(where, "only a group has parts or a mover");
     }
@@ -99,31 +112,106 @@ std::shared_ptr<StageMapDescription> DecodeStageMap(std::string_view bytes) {
     throw std::runtime_error("a stage map needs an object with a \"parts\" list");
   auto d = std::make_shared<StageMapDescription>();
   d->name = Text(*doc, "name", "stage map", "StageMap");
-  DecodeParts(doc->at("parts"), "", 1, d->parts);
+  int total = 0;
+  DecodeParts(doc->at("parts"), "", 1, "prop", total, d->parts);
   return d;
 }
 
 namespace {
 
-std::shared_ptr<engine::Mesh> ShapeMesh(const std::string& shape) {
+// A part this much smaller than the map's widest part covers a few pixels from the stage camera.
+constexpr float kSmallPart = 1.0f / 150;
+
+std::shared_ptr<engine::Mesh> ShapeMesh(const std::string& shape, bool small) {
   // Unit shapes, shared by every part and map.
   static auto box = engine::MeshBuilder::Box({1, 1, 1});
   static auto cylinder = engine::MeshBuilder::Cylinder(0.5f, 1.0f, 20);
   static auto sphere = engine::MeshBuilder::Sphere(0.5f, 16, 10);
+  static auto bead = engine::MeshBuilder::Sphere(0.5f, 8, 6);
   static auto cone = engine::MeshBuilder::Cone(0.5f, 1.0f, 20);
   if (shape == "cylinder") return cylinder;
-  if (shape == "sphere") return sphere;
+  if (shape == "sphere") return small ? bead : sphere;
   if (shape == "cone") return cone;
   return box;
 }
+
+float Largest(const engine::Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 }  // namespace
 
 StageMapAsset::StageMapAsset(engine::SceneObject* root) : root_(root) {}
 
+engine::SceneObject* StageMapAsset::root() const { return root_.get(); }
+
 StageMapAsset::~StageMapAsset() {
   if (engine::SceneObject* r = root_.get()) r->runtime().Destroy(r);
 }
+
+StageMapPlacement StageMapPlacementOf(StageMapId map) {
+  switch (map) {
+    case StageMapId::Classroom: return {20, {0, 0, 0}, {0, -0.29f, -6.47f}};
+    case StageMapId::Beach: return {20, {0, 0, 0}, {0, -0.41f, -6.33f}};
+    case StageMapId::DreamWorld: return {15, {0, 180, 0}, {0, -0.18f, -0.47f}};
+    case StageMapId::City: return {15, {0, 180, 0}, {0, -0.25f, -1.3f}};
+    case StageMapId::Noel: return {20, {0, 0, 0}, {0, -0.34f, -7.04f}};
+  }
+  return {1, {0, 0, 0}, {0, 0, 0}};
+}
+
+engine::Matrix4 StageMapPartMatrix(const StageMapPart& part) {
+  return glm::translate(engine::Matrix4(1.0f), part.position) * glm::mat4_cast(engine::math::Euler(part.rotation)) *
+         glm::scale(engine::Matrix4(1.0f), part.scale);
+}
+
+namespace {
+
+// The parts of one level (the map's top or a group), merged per surface under `parent`; groups become
+// objects of their own, so a mover turns its parts about its own origin.
+class MapBuilder {
+ public:
+  MapBuilder(engine::Runtime& rt, const std::string& name) : rt_(rt), name_(name) {
+    const char* shaders[kStageMapSurfaces] = {"Standard", "Unlit", "Unlit"};
+    for (int s = 0; s < kStageMapSurfaces; ++s)
+      materials_[s] = std::make_shared<engine::Material>(shaders[s], name + "_" + kSurfaces[s]);
+    // The parts' colours are in their vertices.
+    materials_[static_cast<int>(StageMapSurface::Beam)]->SetRenderMode(engine::RenderMode::Transparent);
+  }
+
+  // `scale`: how much the groups above `parts` enlarge them.
+  void Build(const std::vector<StageMapPart>& parts, engine::Transform& parent, float scale = 1) {
+    if (widest_ == 0)
+      for (const StageMapPart& p : parts) widest_ = std::max(widest_, Largest(p.scale));
+    std::vector<engine::CombineInstance> merged[kStageMapSurfaces];
+    for (const StageMapPart& p : parts) {
+      if (p.shape != "group") {
+        const bool small = Largest(p.scale) * scale < widest_ * kSmallPart;
+        merged[static_cast<int>(p.surface)].push_back({ShapeMesh(p.shape, small).get(), StageMapPartMatrix(p), p.color});
+        continue;
+      }
+      engine::SceneObject* o = rt_.CreateObject(name_ + "_" + std::to_string(count_++), &parent);
+      o->transform().SetLocalPosition(p.position);
+      o->transform().SetLocalEulerAngles(p.rotation);
+      o->transform().SetLocalScale(p.scale);
+      if (!p.mover.empty()) o->AddComponent<StageMapMover>()->kind = p.mover;
+      Build(p.parts, o->transform(), scale * Largest(p.scale));
+    }
+    for (int s = 0; s < kStageMapSurfaces; ++s) {
+      if (merged[s].empty()) continue;
+      const std::string name = name_ + "_" + std::to_string(count_++) + "_" + kSurfaces[s];
+      engine::SceneObject* o = rt_.CreateObject(name, &parent);
+      o->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Combine(merged[s], true, name), materials_[s]);
+    }
+  }
+
+ private:
+  engine::Runtime& rt_;
+  const std::string& name_;
+  std::shared_ptr<engine::Material> materials_[kStageMapSurfaces];
+  int count_ = 0;
+  float widest_ = 0;  // the largest size of a top-level part: the sky, the ground
+};
+
+}  // namespace
 
 void RegisterStageMapAssets(engine::Runtime& runtime) {
   engine::AssetTypeDesc desc;
@@ -133,25 +221,7 @@ void RegisterStageMapAssets(engine::Runtime& runtime) {
   desc.finish = [rt](std::shared_ptr<engine::Asset> decoded) -> std::shared_ptr<engine::Asset> {
     auto* d = static_cast<StageMapDescription*>(decoded.get());
     engine::SceneObject* root = rt->CreateTemplate(d->name);
-    int count = 0;
-    std::function<void(const std::vector<StageMapPart>&, engine::Transform&)> build =
-        [&](const std::vector<StageMapPart>& parts, engine::Transform& parent) {
-          for (const StageMapPart& p : parts) {
-            engine::SceneObject* o = rt->CreateObject(d->name + "_" + std::to_string(count++), &parent);
-            o->transform().SetLocalPosition(p.position);
-            o->transform().SetLocalEulerAngles(p.rotation);
-            o->transform().SetLocalScale(p.scale);
-            if (p.shape == "group") {
-              if (!p.mover.empty()) o->AddComponent<StageMapMover>()->kind = p.mover;
-              build(p.parts, o->transform());
-              continue;
-            }
-            auto material = std::make_shared<engine::Material>("Standard", d->name);
-            material->SetColor(p.color);
-            o->AddComponent<engine::MeshRenderer>(ShapeMesh(p.shape), material);
-          }
-        };
-    build(d->parts, root->transform());
+    MapBuilder(*rt, d->name).Build(d->parts, root->transform());
     return std::make_shared<StageMapAsset>(root);
   };
   runtime.content().RegisterType<StageMapAsset>(desc);

@@ -95,12 +95,13 @@ engine::Task ShowWorldPreview(engine::Runtime& rt, std::string name) {
     std::string_view name;
     void (GameConfig::*load)();
     engine::Handle<engine::SceneObject> StageMapSlots::*slot;
+    int turn;  // the zoneCount that shows it
   };
-  const Map maps[] = {{"stage-beach", &GameConfig::LoadBeachMap, &StageMapSlots::beach},
-                      {"stage-city", &GameConfig::LoadCityMap, &StageMapSlots::city},
-                      {"stage-classroom", &GameConfig::LoadClassroomMap, &StageMapSlots::classRoom},
-                      {"stage-dreamworld", &GameConfig::LoadDreamMap, &StageMapSlots::dreamWorld},
-                      {"stage-noel", &GameConfig::LoadNoelMap, &StageMapSlots::noel}};
+  const Map maps[] = {{"stage-beach", &GameConfig::LoadBeachMap, &StageMapSlots::beach, 0},
+                      {"stage-city", &GameConfig::LoadCityMap, &StageMapSlots::city, 1},
+                      {"stage-classroom", &GameConfig::LoadClassroomMap, &StageMapSlots::classRoom, 2},
+                      {"stage-dreamworld", &GameConfig::LoadDreamMap, &StageMapSlots::dreamWorld, 3},
+                      {"stage-noel", &GameConfig::LoadNoelMap, &StageMapSlots::noel, 4}};
   const Map* m = nullptr;
   for (const Map& c : maps)
     if (c.name == name) m = &c;
@@ -111,7 +112,9 @@ engine::Task ShowWorldPreview(engine::Runtime& rt, std::string name) {
   map->shopZone->SetActive(false);
   if (map->ceremonyZone) map->ceremonyZone->SetActive(false);
   map->stageZone->SetActive(true);
-  if (engine::SceneObject* shown = (map->*(m->slot)).get()) shown->SetActive(true);
+  // The show's own switch: that map alone, its scenery moving from its start.
+  map->zoneCount = m->turn;
+  map->ShowStageMap();
   PlaceCamera(*rig, rig->stageCamHolderStat.pos, rig->stageCamHolderStat.rot, rig->mainCamStat);
 }
 

@@ -63,6 +63,9 @@ class MapManager : public SingletonComponent<MapManager>, public StageMapSlots {
   // The shelf lines of a category, in the order CheckShelfCircle walks them.
   std::vector<const ShelfList*> LinesOf(ItemType itemType) const;
 
+  // Shows the stage map whose turn zoneCount gives, alone, and starts its scenery; advances zoneCount.
+  void ShowStageMap();
+
   std::string TypeName() const override { return "MapManager"; }
 
  protected:
@@ -77,7 +80,6 @@ class MapManager : public SingletonComponent<MapManager>, public StageMapSlots {
   void Remember(ItemTemplateReference& deco, ItemTemplateReference& item);
   void ResetSalonDoors();
   void SwitchToStage();
-  void ShowStageMap();
   void CullShelves(int group);
   void UpdateGates();
 

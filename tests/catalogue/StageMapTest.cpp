@@ -7,10 +7,19 @@
 #include <string>
 
 #include "catalogue/CatalogueTestSupport.h"
+#include "engine/ContentTestSupport.h"
 #include "engine/Json.h"
+#include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/render/Renderer.h"
 
 namespace {
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 TEST(StageMap, PartsTakeWhatIsGivenAndTheDefaultsForWhatIsLeftOut) {
   auto map = DecodeStageMap(R"({"name": "Beach", "parts": [
@@ -53,6 +62,9 @@ TEST(StageMap, BadDescriptionsAreRefusedNamingThePart) {
        "parts[0].position: must be a list of 3 numbers within the float range, not [0,0,1e+50]"},
       {R"({"parts": [{}, {"scale": [1, -1e39, 1]}]})", "parts[1].scale: must be a list of 3 numbers within"},
       {R"({"parts": [{"color": [1, 1, 1, 3.5e38]}]})", "parts[0].color: must be a list of 4 numbers within"},
+      {R"({"parts": [{"role": "curtain"}]})", R"(parts[0]: unknown role "curtain")"},
+      {R"({"parts": [{"role": 3}]})", "parts[0].role: must be a text, not 3"},
+      {R"({"parts": [{"surface": "mirror"}]})", R"(parts[0]: unknown surface "mirror")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -80,6 +92,24 @@ TEST(StageMap, GroupsCarryTheirPartsAndMover) {
   EXPECT_EQ(wheel.parts[1].parts.size(), 2u);
 }
 
+TEST(StageMap, PartsTakeTheirGroupsRoleUnlessTheyNameOne) {
+  auto map = DecodeStageMap(R"({"parts": [
+      {},
+      {"role": "light", "surface": "glow"},
+      {"shape": "group", "role": "backdrop", "parts": [{}, {"role": "light", "surface": "beam"},
+          {"shape": "group", "parts": [{}]}]}]})");
+  ASSERT_EQ(map->parts.size(), 3u);
+  EXPECT_EQ(map->parts[0].role, "prop");
+  EXPECT_EQ(map->parts[0].surface, StageMapSurface::Lit);
+  EXPECT_EQ(map->parts[1].role, "light");
+  EXPECT_EQ(map->parts[1].surface, StageMapSurface::Glow);
+  const StageMapPart& group = map->parts[2];
+  EXPECT_EQ(group.parts[0].role, "backdrop");
+  EXPECT_EQ(group.parts[1].role, "light");
+  EXPECT_EQ(group.parts[1].surface, StageMapSurface::Beam);
+  EXPECT_EQ(group.parts[2].parts[0].role, "backdrop");
+}
+
 TEST(StageMap, BadGroupsAreRefusedNamingThePart) {
   std::string deep = R"({"parts": [)";
   for (int i = 0; i < kMaxStageMapDepth + 1; ++i) deep += R"({"shape": "group", "parts": [)";
@@ -96,6 +126,9 @@ TEST(StageMap, BadGroupsAreRefusedNamingThePart) {
       {R"({"parts": [{"shape": "box", "parts": []}]})", "parts[0]: only a group has parts or a mover"},
       {R"({"parts": [{"shape": "group", "parts": [{}, {"scale": [1, 2]}]}]})", "parts[0].parts[1].scale: must be"},
       {deep, "groups nested deeper than 6 levels"},
+      // Parts are counted through every level.
+      {R"({"parts": [{"shape": "group", "parts": [)" + Repeat("{},", kMaxStageMapParts) + "{}]}]}",
+       "parts[0].parts[4095]: more than 4096 parts in the map"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -106,6 +139,72 @@ TEST(StageMap, BadGroupsAreRefusedNamingThePart) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// The built map draws one mesh per surface and level however many parts it has; each part keeps its
+// colour in the merged mesh, and a mover group turns its own parts.
+TEST(StageMap, EachLevelIsBuiltIntoOneMeshPerSurface) {
+  engine::test::ScratchFolder folder;
+  folder.Write("maps/set.json", R"({"name": "Set", "parts": [
+      {"shape": "box", "color": [1, 0, 0, 1]},
+      {"shape": "sphere", "position": [3, 0, 0], "color": [0, 1, 0, 1]},
+      {"shape": "cylinder", "role": "light", "surface": "glow", "color": [1, 1, 0, 1]},
+      {"shape": "cone", "role": "light", "surface": "beam", "color": [1, 1, 1, 0.25]},
+      {"shape": "group", "mover": "cloud", "position": [0, 5, 0], "parts": [
+          {"shape": "sphere", "color": [1, 1, 1, 1]}, {"shape": "sphere", "position": [1, 0, 0]}]}]})");
+  engine::Runtime rt(1);
+  rt.application.contentPath = folder.Path();
+  rt.content().SetWaitForWorkers(true);
+  RegisterStageMapAssets(rt);
+  std::shared_ptr<StageMapAsset> map;
+  rt.content().LoadAsync<StageMapAsset>("maps/set", [&](std::shared_ptr<StageMapAsset> a) { map = std::move(a); });
+  rt.Frame(1 / 60.f);
+  ASSERT_TRUE(map && map->root());
+
+  std::vector<engine::MeshRenderer*> top;
+  for (engine::Transform* child : map->root()->transform().children())
+    if (auto* r = child->gameObject()->GetComponent<engine::MeshRenderer>()) top.push_back(r);
+  ASSERT_EQ(top.size(), 3u);  // lit, glow, beam
+  EXPECT_EQ(top[0]->sharedMaterial()->shader(), "Standard");
+  EXPECT_EQ(top[1]->sharedMaterial()->shader(), "Unlit");
+  EXPECT_EQ(top[2]->sharedMaterial()->renderMode(), engine::RenderMode::Transparent);
+  // The box and the sphere in one mesh, each in its own colour, where it was placed.
+  const engine::Mesh& lit = *top[0]->mesh;
+  ASSERT_EQ(lit.colors().size(), lit.vertices().size());
+  EXPECT_EQ(lit.colors().front(), (engine::Color{1, 0, 0, 1}));
+  EXPECT_EQ(lit.colors().back(), (engine::Color{0, 1, 0, 1}));
+  EXPECT_NEAR(lit.bounds().max().x, 3.5f, 1e-4f);
+  EXPECT_EQ(top[2]->mesh->colors().front().a, 0.25f);
+
+  auto movers = map->root()->GetComponentsInChildren<StageMapMover>(true);
+  ASSERT_EQ(movers.size(), 1u);
+  EXPECT_EQ(movers[0]->transform().localPosition(), (engine::Vector3{0, 5, 0}));
+  auto cloud = movers[0]->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true);
+  ASSERT_EQ(cloud.size(), 1u);
+  EXPECT_EQ(cloud[0]->transform().parent(), &movers[0]->transform());
+  EXPECT_EQ(map->root()->GetComponentsInChildren<engine::MeshRenderer>(true).size(), 4u);
+}
+
+// Balls a few pixels wide next to the map's widest part take a coarser sphere.
+TEST(StageMap, SmallBallsTakeFewerVertices) {
+  engine::test::ScratchFolder folder;
+  folder.Write("maps/balls.json", R"({"parts": [
+      {"shape": "box", "scale": [300, 1, 1], "surface": "glow"},
+      {"shape": "sphere", "scale": [10, 10, 10]},
+      {"shape": "sphere", "scale": [1, 1, 1], "surface": "beam"}]})");
+  engine::Runtime rt(1);
+  rt.application.contentPath = folder.Path();
+  rt.content().SetWaitForWorkers(true);
+  RegisterStageMapAssets(rt);
+  std::shared_ptr<StageMapAsset> map;
+  rt.content().LoadAsync<StageMapAsset>("maps/balls", [&](std::shared_ptr<StageMapAsset> a) { map = std::move(a); });
+  rt.Frame(1 / 60.f);
+  ASSERT_TRUE(map && map->root());
+  auto meshes = map->root()->GetComponentsInChildren<engine::MeshRenderer>(true);
+  ASSERT_EQ(meshes.size(), 3u);  // lit: the big ball; glow: the box; beam: the small ball
+  const int big = meshes[0]->mesh->vertexCount(), small = meshes[2]->mesh->vertexCount();
+  EXPECT_GT(small, 0);
+  EXPECT_LT(small * 2, big);
 }
 
 TEST(StageMap, EveryPackagedMapDecodes) {

@@ -8,6 +8,7 @@
 
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/RecordReader.h"
+#include "catalogue/StageMapCheck.h"
 #include "engine/Json.h"
 #include "world/StoreLayout.h"
 
@@ -404,7 +405,8 @@ constexpr std::string_view kUsage =
     "  --catalogues DIR  the catalogues to update from them, written back in place\n"
     "  --check DIR       check the catalogues and icon catalogues under the content folder DIR\n"
     "  --no-templates    with --check: do not require the template and picture files that keys name\n"
-    "  --check-store DIR check the store layout DIR/scenes/store.json\n";
+    "  --check-store DIR check the store layout DIR/scenes/store.json\n"
+    "  --check-maps DIR  check the five stage maps DIR/maps/*.json\n";
 
 }  // namespace
 
@@ -429,8 +431,43 @@ int CheckStore(const fs::path& contentRoot, std::ostream& out, std::ostream& err
   return problems.empty() ? 0 : 1;
 }
 
+int CheckMaps(const fs::path& contentRoot, std::ostream& out, std::ostream& err) {
+  const std::pair<const char*, StageMapId> maps[] = {{"beach", StageMapId::Beach},
+                                                     {"city", StageMapId::City},
+                                                     {"classroom", StageMapId::Classroom},
+                                                     {"dreamworld", StageMapId::DreamWorld},
+                                                     {"noel", StageMapId::Noel}};
+  bool ok = true;
+  for (const auto& [name, id] : maps) {
+    const std::string file = std::string("maps/") + name + ".json";
+    auto text = engine::ReadFile(contentRoot / file);
+    if (!text) {
+      err << file << ": cannot be read\n";
+      ok = false;
+      continue;
+    }
+    std::shared_ptr<StageMapDescription> map;
+    try {
+      map = DecodeStageMap(*text);
+    } catch (const std::exception& e) {
+      err << file << ": " << e.what() << "\n";
+      ok = false;
+      continue;
+    }
+    const StageMapCensus census = CountStageMap(map->parts);
+    int parts = 0;
+    for (const auto& [role, n] : census.roles) parts += role == "mover" ? 0 : n;
+    out << "Stage map " << name << ": " << parts << " parts, " << (census.roles.count("mover") ? census.roles.at("mover") : 0) << " moving\n";
+    for (const std::string& problem : CheckStageMap(*map, id)) {
+      err << file << ": " << problem << "\n";
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> tables, catalogues, check, checkStore;
+  std::optional<std::string> tables, catalogues, check, checkStore, checkMaps;
   bool noTemplates = false;
   auto usage = [&](const std::string& why) {
     err << "runway-import: " << why << "\n" << kUsage;
@@ -450,11 +487,16 @@ int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::
                                        : arg == "--catalogues" ? &catalogues
                                        : arg == "--check"      ? &check
                                        : arg == "--check-store" ? &checkStore
+                                       : arg == "--check-maps" ? &checkMaps
                                                                : nullptr;
     if (!slot) return usage("unknown argument " + RecordReader::QuoteText(arg));
     if (i + 1 >= args.size()) return usage(arg + " needs a folder");
     if (*slot) return usage(arg + " given twice");
     *slot = args[++i];
+  }
+  if (checkMaps) {
+    if (tables || catalogues || check || checkStore || noTemplates) return usage("--check-maps goes alone");
+    return CheckMaps(*checkMaps, out, err);
   }
   if (checkStore) {
     if (tables || catalogues || check || noTemplates) return usage("--check-store goes alone");

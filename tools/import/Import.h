@@ -3,6 +3,7 @@
 //
 //   runway-import --tables content/tables --catalogues content/catalogues
 //   runway-import --check content [--no-templates]
+//   runway-import --check-store content, runway-import --check-maps content
 //
 // An item table (one per category, <folder>.json: hats.json, skirts.json, ...) is a JSON array of rows
 // {"name": "Hat1", "currency": "COIN", "cost": 150, "Modern": 2, "school": 0, "universe": 0,
@@ -113,6 +114,10 @@ int CheckCatalogues(const std::filesystem::path& contentRoot, const CheckOptions
 // Checks the store layout under contentRoot/scenes/store.json (CheckStoreLayout); prints "Store <shelves>
 // shelves, ..." when it parses and one line per problem. Returns the exit status (0 or 1).
 int CheckStore(const std::filesystem::path& contentRoot, std::ostream& out, std::ostream& err);
+
+// Checks the five stage maps under contentRoot/maps (CheckStageMap); prints "Stage map <name>: <parts>
+// parts, <movers> moving" for each that parses and one line per problem. Returns the exit status.
+int CheckMaps(const std::filesystem::path& contentRoot, std::ostream& out, std::ostream& err);
 
 // The whole program: arguments without the program name. 0 done, 1 problems, 2 bad command line.
 int RunImportTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
