@@ -8,7 +8,8 @@
 //    "colors": {"primary": "#FF3366", "secondary": "#222222", "accent": "#FFFFFF"}}
 //
 // "template" is "item" or "deco". Items also carry "itemId", "typeGroup", "attach" and, for dresses,
-// "hide": {"body", "upperArm", "lowerArm"} (booleans, false when left out). A deco carries "display":
+// "hide": {"body", "upperArm", "lowerArm"} (booleans, false when left out), and shoes that hide the wearer's
+// feet "hide": {"feet": true}. A deco carries "display":
 // {"stand": "head" | "bust" | "torso" | "legs" | "plate" | "pedestal", "fit": metres}, the largest side the
 // item is scaled down to on its stand. "shape" names a family of its category (see ShapeFamilies()) and sets
 // that family's numeric parameters; a parameter left out takes the family's default, one outside its
@@ -75,6 +76,7 @@ struct TemplateDescription {
   bool hideBody = false;
   bool hideUpperArm = false;
   bool hideLowerArm = false;
+  bool hideFeet = false;
   std::string family;
   std::map<std::string, float> params;  // every parameter of the family after parsing
   TemplateColors colors;

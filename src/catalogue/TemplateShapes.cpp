@@ -193,6 +193,72 @@ MeshPtr Revolve(const std::vector<Vector2>& profile, float fromDegrees, float to
   return mesh;
 }
 
+MeshPtr Loft(const std::vector<std::vector<Vector3>>& rings) {
+  const size_t count = rings.size(), n = count ? rings.front().size() : 0;
+  if (count < 2 || n < 3) return std::make_shared<Mesh>("Loft");
+  for (const auto& ring : rings)
+    if (ring.size() != n) return std::make_shared<Mesh>("Loft");
+  // The sides share their vertices, so they shade smooth; each cap has its own, so it shades flat.
+  std::vector<Vector3> points;
+  std::vector<Vector2> uvs;
+  std::vector<uint32_t> triangles;
+  for (size_t r = 0; r < count; ++r)
+    for (size_t k = 0; k < n; ++k) {
+      points.push_back(rings[r][k]);
+      uvs.push_back({static_cast<float>(k) / static_cast<float>(n), static_cast<float>(r) / (count - 1)});
+    }
+  auto at = [n](size_t ring, size_t k) { return static_cast<uint32_t>(ring * n + k % n); };
+  for (size_t r = 0; r + 1 < count; ++r)
+    for (size_t k = 0; k < n; ++k)
+      triangles.insert(triangles.end(),
+                       {at(r, k), at(r + 1, k), at(r + 1, k + 1), at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+  for (size_t end : {size_t{0}, count - 1}) {
+    Vector3 centre(0, 0, 0);
+    for (const Vector3& p : rings[end]) centre += p;
+    const auto middle = static_cast<uint32_t>(points.size());
+    points.push_back(centre / static_cast<float>(n));
+    uvs.push_back({0.5f, 0.5f});
+    const auto first = static_cast<uint32_t>(points.size());
+    for (size_t k = 0; k < n; ++k) points.push_back(rings[end][k]), uvs.push_back({0.5f, 0.5f});
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t a = first + static_cast<uint32_t>(k), b = first + static_cast<uint32_t>((k + 1) % n);
+      if (end == 0)
+        triangles.insert(triangles.end(), {middle, b, a});
+      else
+        triangles.insert(triangles.end(), {middle, a, b});
+    }
+  }
+  // Outward faces enclose a positive volume; rings that run the other way turn every face round.
+  double volume = 0;
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    const Vector3 &a = points[triangles[i]], &b = points[triangles[i + 1]], &c = points[triangles[i + 2]];
+    volume += glm::dot(a, glm::cross(b - a, c - a));
+  }
+  if (volume < 0)
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) std::swap(triangles[i + 1], triangles[i + 2]);
+  MeshBuilder b;
+  for (size_t i = 0; i < points.size(); ++i) b.AddVertex(points[i], {0, 1, 0}, uvs[i]);
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+    b.AddTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
+  MeshPtr mesh = b.Build("Loft");
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+std::vector<Vector3> RoundedSection(float x, float y, float z, float hw, float hh, float exponent,
+                                    int points) {
+  std::vector<Vector3> out;
+  points = std::max(points, 4);
+  for (int k = 0; k < points; ++k) {
+    const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(points);
+    const float c = std::cos(a), s = std::sin(a);
+    const float e = 2 / std::max(exponent, 1.0f);
+    out.push_back({x + hw * std::copysign(std::pow(std::fabs(c), e), c),
+                   y + hh * std::copysign(std::pow(std::fabs(s), e), s), z});
+  }
+  return out;
+}
+
 std::vector<Vector2> HeartOutline(float size, int steps) {
   std::vector<Vector2> out;
   for (int k = 0; k < steps; ++k) {

@@ -14,14 +14,26 @@ using M = PartMaterial;
 
 // ---- shirts -----------------------------------------------------------------------------------------
 
+// A skirt's waist (the top of its waistband, 0.1 up the hips) in chest space. A top that reaches below
+// it widens from 3 cm above it, over the hips and over the waistband and yoke of a skirt worn under it.
+constexpr float kSkirtWaistInChest = 0.1f - 0.27f;
+constexpr float kHipFlare = 0.15f;
+
 // The outside of a chest-bone garment from `bottom` (chest space) to the neck, optionally quilted.
 std::vector<Vector2> TorsoProfile(float bottom, bool puffy) {
-  std::vector<Vector2> p;
   const int steps = 6;
-  for (int i = 0; i <= steps; ++i) {
-    float t = float(i) / steps, y = bottom + (0.12f - bottom) * t;
-    float r = 0.158f + 0.01f * t + (puffy && i % 2 == 1 ? 0.012f : 0.0f);
-    p.push_back({r, y});
+  const float flareFrom = kSkirtWaistInChest + 0.03f;
+  std::vector<std::pair<float, bool>> rings;  // height, quilted bulge
+  for (int i = 0; i <= steps; ++i)
+    rings.push_back({bottom + (0.12f - bottom) * i / steps, puffy && i % 2 == 1});
+  // Rings every 4 cm over the widening keep it a smooth line.
+  for (float y = flareFrom; y > bottom + 0.02f; y -= 0.04f) rings.push_back({y, false});
+  std::sort(rings.begin(), rings.end());
+  std::vector<Vector2> p;
+  for (const auto& [y, bulge] : rings) {
+    const float t = (y - bottom) / (0.12f - bottom);
+    p.push_back(
+        {0.158f + 0.01f * t + (bulge ? 0.012f : 0.0f) + kHipFlare * std::max(flareFrom - y, 0.0f), y});
   }
   p.push_back({0.14f, 0.18f});
   p.push_back({0.085f, 0.205f});
@@ -112,11 +124,17 @@ void Coat(ShapeContext& c) {
       "Chest", "Body",
       c.Mesh("coat.body", {float(puffy)}, [&] { return TwoSidedLathe(TorsoProfile(-0.2f, puffy), 28); }),
       M::Primary);
+  // The coat's skirt carries on the body's widening over the hips (see TorsoProfile), then falls in a
+  // slight A-line, over whatever skirt is worn under it.
   c.BonePart("Hips", "Skirt",
              c.Mesh("coat.skirt", {length},
                     [&] {
-                      return TwoSidedLathe(
-                          {{0.158f, 0.14f}, {0.163f, 0.02f}, {0.17f + 0.08f * length, -0.06f - length}}, 28);
+                      auto at = [](float y) { return 0.158f + kHipFlare * std::max(0.13f - y, 0.0f); };
+                      return TwoSidedLathe({{0.16f, 0.14f},
+                                            {at(0.08f), 0.08f},
+                                            {at(0.0f), 0.0f},
+                                            {at(0.0f) + 0.3f * (0.06f + length), -0.06f - length}},
+                                           28);
                     }),
              M::Primary);
   Sleeves(c, true, M::Primary);
@@ -141,56 +159,91 @@ void Coat(ShapeContext& c) {
 
 // ---- skirts -----------------------------------------------------------------------------------------
 
+// Rigid and flowing skirts share their top: a yoke close over the hips under a waistband, both inside
+// the widening of any top worn over them (TorsoProfile).
+constexpr float kYokeHem = 0.158f;  // the yoke's radius at the hips' 0.0, where a skirt starts to flare
+
+MeshPtr Yoke(ShapeContext& c) {
+  return c.Mesh("skirt.yoke", {}, [] {
+    return TwoSidedLathe({{0.138f, 0.1f}, {0.15f, 0.05f}, {kYokeHem, 0.0f}}, 28);
+  });
+}
+
+void Waistband(ShapeContext& c, const std::string& bone) {
+  c.BonePart(bone, "Waistband",
+             c.Mesh("skirt.waistband", {}, [] { return MeshBuilder::Torus(0.14f, 0.009f, 28, 6); }),
+             M::Secondary, {0, 0.092f, 0});
+}
+
 void Skirt(ShapeContext& c) {
   const float length = c.P("length"), flare = c.P("flare");
   const int tiers = c.I("tiers"), pleats = c.I("pleats");
   const float hemY = 0.05f - length, hemR = 0.18f + flare + length * 0.25f;
-  c.Part("Yoke",
-         c.Mesh("skirt.yoke", {},
-                [] {
-                  return TwoSidedLathe({{0.142f, 0.1f}, {0.166f, 0.0f}}, 28);
+  c.Part("Yoke", Yoke(c), M::Primary);
+  // One colour, as the icons draw it, with a trim of the second at each tier's seam. The flare eases in
+  // from the yoke, so a skirt under a top comes out at the top's hem rather than through its side.
+  auto radius = [&](float y) { return kYokeHem + (hemR - kYokeHem) * std::pow(y / hemY, 1.5f); };
+  c.Part("Tiers",
+         c.Mesh("skirt.tiers", {length, flare, float(tiers), float(pleats)},
+                [&] {
+                  std::vector<MeshPtr> made;
+                  std::vector<engine::CombineInstance> all;
+                  for (int t = 0; t < tiers; ++t) {
+                    const float y0 = hemY * t / tiers, y1 = hemY * (t + 1) / tiers;
+                    // Each tier starts a little out over the one above, like a ruffle sewn on.
+                    std::vector<Vector2> profile{{radius(y0) + (t > 0 ? 0.008f : 0.0f), y0}};
+                    for (int k = 1; k <= 3; ++k) {
+                      const float y = y0 + (y1 - y0) * k / 3;
+                      profile.push_back({radius(y), y});
+                    }
+                    made.push_back(Revolve(profile, 0, 360, std::max(28, pleats * 4), true,
+                                           pleats >= 6 ? 0.07f : 0.0f, pleats));
+                    all.push_back({made.back().get(), engine::Matrix4(1), std::nullopt});
+                  }
+                  return MeshBuilder::Combine(all);
                 }),
          M::Primary);
-  for (int t = 0; t < tiers; ++t) {
-    float y0 = hemY * t / tiers, y1 = hemY * (t + 1) / tiers;
-    float r0 = 0.166f + (hemR - 0.166f) * t / tiers + (t > 0 ? 0.01f : 0.0f);
-    float r1 = 0.166f + (hemR - 0.166f) * (t + 1) / tiers;
-    c.Part("Tier" + std::to_string(t),
-           c.Mesh("skirt.tier", {y0, y1, r0, r1, float(pleats)},
+  if (tiers > 1)
+    c.Part("Trim",
+           c.Mesh("skirt.trim", {length, flare, float(tiers)},
                   [&] {
-                    return Revolve({{r0, y0}, {r1, y1}}, 0, 360, std::max(28, pleats * 4), true,
-                                   pleats >= 6 ? 0.07f : 0.0f, pleats);
+                    std::vector<MeshPtr> made;
+                    std::vector<engine::CombineInstance> all;
+                    for (int t = 1; t < tiers; ++t) {
+                      const float y = hemY * t / tiers;
+                      // Out over the pleats' folds, which would cut a plain ring into dashes.
+                      const float folds = pleats >= 6 ? 1.07f : 1.0f;
+                      made.push_back(MeshBuilder::Torus(radius(y) * folds + 0.006f, 0.005f, 32, 5));
+                      all.push_back({made.back().get(), Pose({0, y, 0}), std::nullopt});
+                    }
+                    return MeshBuilder::Combine(all);
                   }),
-           t % 2 == 0 ? M::Primary : M::Secondary);
-  }
-  if (c.I("waistband"))
-    c.Part("Waistband",
-           c.Mesh("skirt.waistband", {}, [] { return MeshBuilder::Torus(0.145f, 0.011f, 28, 6); }), M::Accent,
-           {0, 0.09f, 0});
+           M::Secondary);
+  if (c.I("waistband")) Waistband(c, c.d.bone);
 }
 
 void FlowingSkirt(ShapeContext& c) {
   const float length = c.P("length"), flare = c.P("flare");
-  c.BonePart("Hips", "Waist",
-             c.Mesh("flowing.waist", {},
-                    [] {
-                      return TwoSidedLathe({{0.143f, 0.1f}, {0.165f, 0.0f}, {0.176f, -0.07f}}, 28);
-                    }),
-             M::Primary);
+  c.BonePart(
+      "Hips", "Waist",
+      c.Mesh("flowing.waist", {},
+             [] {
+               return TwoSidedLathe({{0.138f, 0.1f}, {0.15f, 0.05f}, {kYokeHem, 0.0f}, {0.17f, -0.07f}}, 28);
+             }),
+      M::Primary);
+  // A panel swings with each leg; they widen until they overlap between the legs, so the two read as
+  // one skirt, as the icons draw it, and part only as the legs stride.
+  const float hem = 0.13f + flare + 0.1f * length;
   for (const char* leg : {"UpperLeg.L", "UpperLeg.R"})
     c.BonePart(
         leg, "Panel",
         c.Mesh("flowing.panel", {length, flare},
                [&] {
                  return TwoSidedLathe(
-                     {{0.086f, 0.02f}, {0.09f + flare * 0.5f, -length * 0.5f}, {0.095f + flare, -length}},
-                     20);
+                     {{0.075f, 0.0f}, {0.075f + (hem - 0.075f) * 0.45f, -length * 0.5f}, {hem, -length}}, 24);
                }),
         M::Primary);
-  if (c.I("waistband"))
-    c.BonePart("Hips", "Waistband",
-               c.Mesh("skirt.waistband", {}, [] { return MeshBuilder::Torus(0.145f, 0.011f, 28, 6); }),
-               M::Accent, {0, 0.09f, 0});
+  if (c.I("waistband")) Waistband(c, "Hips");
 }
 
 // ---- shoes ------------------------------------------------------------------------------------------
@@ -252,23 +305,96 @@ void Boot(ShapeContext& c) {
   }
 }
 
+// A pump in the foot bone's space: the sole runs flat under the toes, bends up through the arch and
+// carries the heel seat `heel` above the ground, on a post that stands under the seat. The foot bone
+// sits over the ankle, 3.7 cm in front of the foot's back, so the seat reaches back past the foot and
+// the sole has come down far enough under the ankle for the leg to stay inside the shoe. The body's
+// feet, which stand flat, are hidden while a pump is worn; the upper is a closed shell up round the
+// ankle in their place.
+struct PumpShape {
+  static constexpr float kBack = -0.065f, kSeatEnd = -0.035f, kBall = 0.085f, kSole = 0.008f;
+  float heel = 0.05f;
+  bool pointed = false;
+
+  float toe() const { return pointed ? 0.19f : 0.176f; }
+  // The underside of the sole.
+  float Under(float z) const {
+    if (z <= kSeatEnd) return kSoleY + heel;
+    if (z >= kBall) return kSoleY;
+    const float t = (z - kSeatEnd) / (kBall - kSeatEnd);
+    return kSoleY + heel * (1 - t) * (1 - t);
+  }
+  // Narrow at the heel, room for the leg round the ankle, widest over the ball, then the toe.
+  float HalfWidth(float z) const {
+    if (z < -0.02f) return 0.032f + 0.006f * (z - kBack) / (-0.02f - kBack);
+    if (z < kBall) return 0.038f + 0.003f * (z + 0.02f) / (kBall + 0.02f);
+    const float t = std::clamp((z - kBall) / (toe() - kBall), 0.0f, 1.0f);
+    return 0.041f * std::sqrt(std::max(1 - std::pow(t, pointed ? 1.6f : 2.6f), 0.0f)) + 0.003f;
+  }
+  // The top of the upper, a smooth line from the heel counter over the ankle, where the leg goes into
+  // the shoe, down the instep to the toe.
+  float Top(float z) const {
+    const float sole = kSoleY + kSole;
+    const Vector2 points[] = {{kBack - 0.05f, Under(kBack) + kSole + 0.05f},
+                              {kBack, Under(kBack) + kSole + 0.036f},
+                              {0.0f, std::max(0.024f, Under(0) + kSole + 0.036f)},
+                              {kBall, sole + 0.03f},
+                              {toe(), sole + 0.006f},
+                              {toe() + 0.05f, sole - 0.02f}};
+    size_t i = 1;
+    while (i + 2 < std::size(points) - 0 && z > points[i + 1].x) ++i;
+    const Vector2 &p0 = points[i - 1], &p1 = points[i], &p2 = points[i + 1], &p3 = points[i + 2];
+    const float t = std::clamp((z - p1.x) / (p2.x - p1.x), 0.0f, 1.0f);
+    // Catmull-Rom through the points, with tangents scaled to the uneven spacing.
+    const float m1 = (p2.y - p0.y) / (p2.x - p0.x) * (p2.x - p1.x),
+                m2 = (p3.y - p1.y) / (p3.x - p1.x) * (p2.x - p1.x);
+    const float t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * p1.y + (t3 - 2 * t2 + t) * m1 + (-2 * t3 + 3 * t2) * p2.y + (t3 - t2) * m2;
+  }
+  std::vector<float> Stations() const {
+    std::vector<float> z{kBack, -0.061f, -0.05f, kSeatEnd, -0.02f, -0.005f, 0.01f,
+                         0.03f, 0.05f,   0.07f,  kBall,    0.105f, 0.125f,  0.145f};
+    for (float t : {0.55f, 0.75f, 0.9f, 1.0f}) z.push_back(0.145f + (toe() - 0.145f) * t);
+    return z;
+  }
+};
+
 void Heel(ShapeContext& c) {
-  const float heel = c.P("heel");
-  Feet(c, "Sole", Sole(c, 0.01f, 0.078f, 0.2f), M::Secondary, {0, kSoleY + 0.005f, 0.055f});
+  PumpShape pump;
+  pump.heel = c.P("heel");
+  pump.pointed = c.I("toe") != 0;
+  const float heel = pump.heel;
   Feet(c, "Upper",
-       c.Mesh("heel.upper", {},
-              [] {
-                return MeshBuilder::RoundedBox({0.075f, 0.045f, 0.185f}, 0.02f, 3);
+       c.Mesh("heel.upper", {heel, float(pump.pointed)},
+              [&] {
+                std::vector<std::vector<Vector3>> rings;
+                for (float z : pump.Stations()) {
+                  const float bottom = pump.Under(z) + PumpShape::kSole * 0.5f, top = pump.Top(z);
+                  // The back is rounded off by the first two rings.
+                  const float round = z < -0.06f ? 0.75f + 0.25f * (z - PumpShape::kBack) / 0.004f : 1.0f;
+                  rings.push_back(RoundedSection(0, (bottom + top) / 2, z, pump.HalfWidth(z) * round,
+                                                 (top - bottom) / 2 * (0.6f + 0.4f * round), 3.0f, 24));
+                }
+                return Loft(rings);
               }),
-       M::Primary, {0, kSoleY + 0.032f, 0.05f});
-  Feet(c, "Heel", c.Mesh("heel.heel", {heel}, [&] { return MeshBuilder::Frustum(0.008f, 0.015f, heel, 10); }),
-       M::Accent, {0, kSoleY + heel / 2, -0.04f});
-  if (c.I("toe"))
-    Feet(c, "Toe", c.Mesh("heel.toe", {}, [] { return MeshBuilder::Sphere(0.04f, 14, 8); }), M::Primary,
-         {0, kSoleY + 0.022f, 0.14f}, {1, 0, 0, 0}, {0.9f, 0.5f, 1.5f});
+       M::Primary, {0, 0, 0});
+  Feet(c, "Sole",
+       c.Mesh("heel.sole", {heel, float(pump.pointed)},
+              [&] {
+                std::vector<std::vector<Vector3>> rings;
+                for (float z : pump.Stations())
+                  rings.push_back(RoundedSection(0, pump.Under(z) + PumpShape::kSole / 2, z,
+                                                 pump.HalfWidth(z) + 0.002f, PumpShape::kSole / 2, 4.0f, 16));
+                return Loft(rings);
+              }),
+       M::Secondary, {0, 0, 0});
+  // The post stands under the middle of the seat, from the ground into the sole.
+  const float post = heel + PumpShape::kSole * 0.5f;
+  Feet(c, "Heel", c.Mesh("heel.post", {heel}, [&] { return MeshBuilder::Frustum(0.009f, 0.015f, post, 12); }),
+       M::Secondary, {0, kSoleY + post / 2, (PumpShape::kBack + PumpShape::kSeatEnd) / 2 + 0.002f});
   if (c.I("strap"))
-    Feet(c, "Strap", c.Mesh("heel.strap", {}, [] { return MeshBuilder::Torus(0.05f, 0.005f, 20, 6); }),
-         M::Accent, {0, -0.01f, 0});
+    Feet(c, "Strap", c.Mesh("heel.strap", {}, [] { return MeshBuilder::Torus(0.037f, 0.005f, 20, 6); }),
+         M::Secondary, {0, 0.034f, 0.002f}, Euler(-12, 0, 0));
 }
 
 void Sandal(ShapeContext& c) {
@@ -330,14 +456,25 @@ void Dress(ShapeContext& c) {
              M::Primary);
   const float hem = 0.1f - length;
   std::vector<Vector2> profile;
-  if (family == "cocktail")
-    profile = {{0.14f, 0.11f}, {0.17f, 0.0f}, {0.2f + flare, hem}};
-  else if (family == "ballgown")
+  if (family == "cocktail") {
+    // An A-line: straight from the hips, spreading by a third to two thirds of its drop as it flares.
+    const float spread = 0.3f + 0.75f * flare;
+    profile = {{0.14f, 0.11f},
+               {0.17f, 0.0f},
+               {0.17f + spread * (0.0f - hem) * 0.5f, hem * 0.5f},
+               {0.17f - spread * hem, hem}};
+  } else if (family == "ballgown") {
     profile = {{0.14f, 0.11f}, {0.2f, 0.04f}, {0.27f + 0.5f * flare, -0.25f}, {0.3f + flare, hem}};
-  else if (family == "mermaid")
-    profile = {{0.14f, 0.11f}, {0.17f, 0.0f}, {0.172f, 0.1f - length * 0.7f}, {0.19f + flare, hem}};
-  else
+  } else if (family == "mermaid") {
+    // Close round the legs down to the knees, then a fishtail that bends out towards the hem.
+    const float knee = 0.1f - length * 0.68f, drop = knee - hem;
+    const float out = drop * (0.5f + 0.9f * flare);
+    profile = {{0.14f, 0.11f}, {0.17f, 0.0f}, {0.162f, knee}};
+    for (float s : {0.25f, 0.5f, 0.75f, 1.0f})
+      profile.push_back({0.162f + out * std::pow(s, 1.5f), knee - drop * s});
+  } else {
     profile = {{0.14f, 0.11f}, {0.165f, 0.0f}, {0.18f + 0.4f * flare, -0.45f * length}, {0.19f + flare, hem}};
+  }
   c.BonePart("Hips", "Skirt",
              c.Mesh("dress." + family, {length, flare}, [&] { return TwoSidedLathe(profile, 32); }),
              M::Primary);
@@ -348,16 +485,16 @@ void Dress(ShapeContext& c) {
                         return Revolve({{0.15f, 0.1f}, {0.22f, 0.03f}, {0.29f + 0.5f * flare, -0.2f}}, 0, 360,
                                        40, true, 0.08f, 10);
                       }),
-               M::Secondary);
+               M::Primary);
   if (sleeves == 1 || sleeves == 2) Sleeves(c, sleeves == 2, M::Primary);
   if (sleeves == 3)
     for (const char* arm : {"UpperArm.L", "UpperArm.R"})
       c.BonePart(arm, "Puff", c.Mesh("dress.puff", {}, [] { return MeshBuilder::Sphere(0.07f, 14, 10); }),
-                 M::Secondary, {0, -0.02f, 0}, {1, 0, 0, 0}, {1, 0.85f, 1});
+                 M::Primary, {0, -0.02f, 0}, {1, 0, 0, 0}, {1, 0.85f, 1});
   if (c.I("belt"))
     c.BonePart("Spine", "Belt",
-               c.Mesh("dress.belt", {}, [] { return MeshBuilder::Torus(0.132f, 0.01f, 28, 6); }), M::Accent,
-               {0, 0.02f, 0});
+               c.Mesh("dress.belt", {}, [] { return MeshBuilder::Torus(0.132f, 0.01f, 28, 6); }),
+               M::Secondary, {0, 0.02f, 0});
   if (c.I("bow")) {
     c.BonePart("Spine", "Bow",
                c.Mesh("dress.bow", {}, [] { return MeshBuilder::Extrude(BowOutline(0.05f), 0.015f); }),

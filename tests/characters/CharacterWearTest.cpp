@@ -63,6 +63,35 @@ TEST_F(Outfit, DressAfterShirtAndSkirtRemovesBothAndHidesWhatItsFlagsSay) {
   }
 }
 
+// A pump hides both feet, and whatever shoe (or none) comes after it shows them again; other shoes
+// leave them alone.
+TEST_F(Outfit, PumpsHideTheFeetAndTheNextShoeShowsThem) {
+  struct Step {
+    ShoeType shoe;
+    bool feet;
+  };
+  const Step steps[] = {{ShoeType::Shoe1, true},
+                        {ShoeType::Shoe3, false},
+                        {ShoeType::Shoe4, true},
+                        {ShoeType::Shoe13, false},
+                        {ShoeType::None, true}};
+  Character* f = MakeFigure();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(ToString(s.shoe)));
+    if (s.shoe == ShoeType::None) {
+      f->WearClothes(ShoeType::None);
+    } else {
+      Item* shoe = Load(s.shoe);
+      ASSERT_NE(shoe, nullptr);
+      ASSERT_EQ(shoe->isHideFeet, !s.feet);  // the packaged flag the step is about
+      f->ChooseClothesType(*shoe);
+      EXPECT_EQ(f->shoeType, s.shoe);
+    }
+    EXPECT_EQ(FootShown(f->leftFoot), s.feet);
+    EXPECT_EQ(FootShown(f->rightFoot), s.feet);
+  }
+}
+
 // Either half of the outfit replaces a dress and shows every body part again; the other half stays.
 TEST_F(Outfit, ShirtOrSkirtOverADressRemovesItAndShowsTheBody) {
   Item* dress = Load(FullDressType::Dress10);
