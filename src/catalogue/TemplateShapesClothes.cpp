@@ -79,6 +79,7 @@ void Vest(ShapeContext& c) {
   Buttons(c, c.d.bone, c.I("buttons"), bottom);
 }
 
+// A cloak over the back and shoulders that comes round over the arms and stays open down the front.
 void Cape(ShapeContext& c) {
   const float length = c.P("length");
   c.Part("Cape",
@@ -86,12 +87,22 @@ void Cape(ShapeContext& c) {
                 [&] {
                   return Revolve(
                       {{0.085f, 0.205f}, {0.17f, 0.16f}, {0.2f, 0.1f}, {0.2f + 0.2f * length, 0.1f - length}},
-                      150, 390, 24, true);
+                      125, 415, 28, true);
                 }),
          M::Primary);
+  // A hood worn down: the back half of a bowl lying in folds behind the neck, open to the sky.
   if (c.I("hood"))
-    c.Part("Hood", c.Mesh("cape.hood", {}, [] { return MeshBuilder::Sphere(0.115f, 18, 12); }), M::Secondary,
-           {0, 0.34f, -0.1f}, {1, 0, 0, 0}, {1, 0.95f, 0.8f});
+    c.Part("Hood",
+           c.Mesh("cape.hood", {},
+                  [] {
+                    std::vector<Vector2> wall;
+                    for (int k = 0; k <= 6; ++k) {
+                      const float a = glm::radians(25.0f + 80.0f * k / 6);
+                      wall.push_back({0.1f * std::sin(a), -0.1f * std::cos(a)});
+                    }
+                    return Revolve(wall, 180, 360, 16, true);
+                  }),
+           M::Secondary, {0, 0.27f, -0.045f}, Euler(-20, 0, 0), {1.15f, 0.75f, 1.0f});
   if (c.I("clasp"))
     c.Part("Clasp", c.Mesh("cape.clasp", {}, [] { return MeshBuilder::Sphere(0.014f, 10, 6); }), M::Metal,
            {0, 0.18f, 0.1f});
@@ -133,7 +144,7 @@ void Coat(ShapeContext& c) {
                       return TwoSidedLathe({{0.16f, 0.14f},
                                             {at(0.08f), 0.08f},
                                             {at(0.0f), 0.0f},
-                                            {at(0.0f) + 0.3f * (0.06f + length), -0.06f - length}},
+                                            {at(0.0f) + 0.18f * (0.06f + length), -0.06f - length}},
                                            28);
                     }),
              M::Primary);
