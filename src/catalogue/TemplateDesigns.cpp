@@ -204,8 +204,9 @@ TemplateDescription DesignTemplate(ItemType category, int typeValue, TemplateKin
     if (d.family == "ballgown" || d.family == "gown" || d.family == "mermaid")
       d.params["length"] = std::max(d.params["length"], 0.7f);
   }
-  // A pump's sole rises to its heel seat; the flat foot of the body would show under it.
-  if (category == ItemType::Shoe && d.family == "heel") d.hideFeet = true;
+  // Pumps and trainers are shells round a last of their own, up round the ankle: a pump's sole rises to
+  // its heel seat, and the flat foot of the body would show under it or through a trainer's toe.
+  if (category == ItemType::Shoe && (d.family == "heel" || d.family == "sneaker")) d.hideFeet = true;
   d.colors = PickColors(category, stem, typeValue, dice);
 
   d.display.stand = family->stand;

@@ -272,30 +272,6 @@ MeshPtr Sole(ShapeContext& c, float sole, float width = 0.092f, float length = 0
   });
 }
 
-void Sneaker(ShapeContext& c) {
-  const float height = c.P("height"), sole = c.P("sole");
-  const int stripes = c.I("stripes");
-  Feet(c, "Sole", Sole(c, sole), M::Secondary, {0, kSoleY + sole / 2, 0.055f});
-  Feet(c, "Upper",
-       c.Mesh("sneaker.upper", {height},
-              [&] {
-                return MeshBuilder::RoundedBox({0.086f, height, 0.205f}, 0.03f, 3);
-              }),
-       M::Primary, {0, kSoleY + sole + height / 2 - 0.004f, 0.05f});
-  if (stripes > 0)
-    Feet(c, "Stripes",
-         c.Mesh("sneaker.stripes", {float(stripes), height},
-                [&] {
-                  MeshPtr stripe = MeshBuilder::RoundedBox({0.09f, 0.009f, 0.05f}, 0.003f, 1);
-                  std::vector<engine::CombineInstance> all;
-                  for (int k = 0; k < stripes; ++k)
-                    all.push_back(
-                        {stripe.get(), Pose({0, 0, -0.02f + 0.028f * k}, Euler(55, 0, 0)), std::nullopt});
-                  return MeshBuilder::Combine(all);
-                }),
-         M::Accent, {0, kSoleY + sole + height * 0.45f, 0.05f});
-}
-
 void Boot(ShapeContext& c) {
   const float shaft = c.P("shaft"), sole = c.P("sole");
   Feet(c, "Sole", Sole(c, sole), M::Secondary, {0, kSoleY + sole / 2, 0.055f});
@@ -316,15 +292,19 @@ void Boot(ShapeContext& c) {
   }
 }
 
-// A pump in the foot bone's space: the sole runs flat under the toes, bends up through the arch and
-// carries the heel seat `heel` above the ground, on a post that stands under the seat. The foot bone
-// sits over the ankle, 3.7 cm in front of the foot's back, so the seat reaches back past the foot and
-// the sole has come down far enough under the ankle for the leg to stay inside the shoe. The body's
-// feet, which stand flat, are hidden while a pump is worn; the upper is a closed shell up round the
-// ankle in their place.
-struct PumpShape {
-  static constexpr float kBack = -0.065f, kSeatEnd = -0.035f, kBall = 0.085f, kSole = 0.008f;
-  float heel = 0.05f;
+// A closed shoe in the foot bone's space, made round its last: the sole runs flat under the toes and,
+// for a pump, bends up through the arch to carry the heel seat `heel` above the ground on a post. The
+// foot bone sits over the ankle, 3.7 cm in front of the foot's back, so the seat reaches back past the
+// foot and the sole has come down far enough under the ankle for the leg to stay inside the shoe. Such
+// shoes hide the body's flat feet (see DesignTemplate); the upper is a closed shell up round the ankle,
+// where the leg goes in, in their place.
+struct ShoeLast {
+  static constexpr float kSeatEnd = -0.035f, kBall = 0.085f;
+  float back = -0.065f;
+  float heel = 0;                                           // the heel seat's height over the ground
+  float sole = 0.008f;                                      // its thickness
+  float collar = 0.036f, vamp = 0.03f, toeHeight = 0.006f;  // the upper's height over the sole
+  float width = 1;
   bool pointed = false;
 
   float toe() const { return pointed ? 0.19f : 0.176f; }
@@ -337,23 +317,29 @@ struct PumpShape {
   }
   // Narrow at the heel, room for the leg round the ankle, widest over the ball, then the toe.
   float HalfWidth(float z) const {
-    if (z < -0.02f) return 0.032f + 0.006f * (z - kBack) / (-0.02f - kBack);
-    if (z < kBall) return 0.038f + 0.003f * (z + 0.02f) / (kBall + 0.02f);
-    const float t = std::clamp((z - kBall) / (toe() - kBall), 0.0f, 1.0f);
-    return 0.041f * std::sqrt(std::max(1 - std::pow(t, pointed ? 1.6f : 2.6f), 0.0f)) + 0.003f;
+    float w;
+    if (z < -0.02f)
+      w = 0.032f + 0.006f * (z - back) / (-0.02f - back);
+    else if (z < kBall)
+      w = 0.038f + 0.003f * (z + 0.02f) / (kBall + 0.02f);
+    else {
+      const float t = std::clamp((z - kBall) / (toe() - kBall), 0.0f, 1.0f);
+      w = 0.041f * std::sqrt(std::max(1 - std::pow(t, pointed ? 1.6f : 2.6f), 0.0f)) + 0.003f;
+    }
+    return w * width;
   }
   // The top of the upper, a smooth line from the heel counter over the ankle, where the leg goes into
   // the shoe, down the instep to the toe.
   float Top(float z) const {
-    const float sole = kSoleY + kSole;
-    const Vector2 points[] = {{kBack - 0.05f, Under(kBack) + kSole + 0.05f},
-                              {kBack, Under(kBack) + kSole + 0.036f},
-                              {0.0f, std::max(0.024f, Under(0) + kSole + 0.036f)},
-                              {kBall, sole + 0.03f},
-                              {toe(), sole + 0.006f},
-                              {toe() + 0.05f, sole - 0.02f}};
+    const float flat = kSoleY + sole;
+    const Vector2 points[] = {{back - 0.05f, Under(back) + sole + collar + 0.014f},
+                              {back, Under(back) + sole + collar},
+                              {0.0f, std::max(0.024f, Under(0) + sole + collar)},
+                              {kBall, flat + vamp},
+                              {toe(), flat + toeHeight},
+                              {toe() + 0.05f, flat - 0.02f}};
     size_t i = 1;
-    while (i + 2 < std::size(points) - 0 && z > points[i + 1].x) ++i;
+    while (i + 2 < std::size(points) && z > points[i + 1].x) ++i;
     const Vector2 &p0 = points[i - 1], &p1 = points[i], &p2 = points[i + 1], &p3 = points[i + 2];
     const float t = std::clamp((z - p1.x) / (p2.x - p1.x), 0.0f, 1.0f);
     // Catmull-Rom through the points, with tangents scaled to the uneven spacing.
@@ -363,49 +349,81 @@ struct PumpShape {
     return (2 * t3 - 3 * t2 + 1) * p1.y + (t3 - 2 * t2 + t) * m1 + (-2 * t3 + 3 * t2) * p2.y + (t3 - t2) * m2;
   }
   std::vector<float> Stations() const {
-    std::vector<float> z{kBack, -0.061f, -0.05f, kSeatEnd, -0.02f, -0.005f, 0.01f,
-                         0.03f, 0.05f,   0.07f,  kBall,    0.105f, 0.125f,  0.145f};
-    for (float t : {0.55f, 0.75f, 0.9f, 1.0f}) z.push_back(0.145f + (toe() - 0.145f) * t);
+    std::vector<float> z{back, back + 0.004f, back + 0.015f};
+    for (float at : {kSeatEnd, -0.02f, -0.005f, 0.01f, 0.03f, 0.05f, 0.07f, kBall, 0.105f, 0.125f, 0.145f})
+      if (at > z.back() + 0.005f) z.push_back(at);
+    for (float t : {0.55f, 0.75f, 0.9f}) z.push_back(0.145f + (toe() - 0.145f) * t);
     return z;
+  }
+
+  // Both end in a ring smaller every way at the toe, so the toe closes round, not in a fin.
+  MeshPtr Upper() const {
+    std::vector<std::vector<Vector3>> rings;
+    float bottom = 0, half = 0, hw = 0;
+    for (float z : Stations()) {
+      bottom = Under(z) + sole * 0.5f;
+      // The back is rounded off by the first ring.
+      const float round = z < back + 0.004f ? 0.75f : 1.0f;
+      hw = HalfWidth(z) * round, half = (Top(z) - bottom) / 2 * (0.6f + 0.4f * round);
+      rings.push_back(RoundedSection(0, bottom + half, z, hw, half, 3.0f, 24));
+    }
+    rings.push_back(RoundedSection(0, bottom + half * 0.55f, toe(), hw * 0.55f, half * 0.55f, 3.0f, 24));
+    return Loft(rings);
+  }
+  MeshPtr Sole() const {
+    std::vector<std::vector<Vector3>> rings;
+    for (float z : Stations())
+      rings.push_back(RoundedSection(0, Under(z) + sole / 2, z, HalfWidth(z) + 0.002f, sole / 2, 4.0f, 16));
+    rings.push_back(RoundedSection(0, kSoleY + sole * 0.4f, toe() + 0.002f,
+                                   HalfWidth(Stations().back()) * 0.6f, sole * 0.4f, 4.0f, 16));
+    return Loft(rings);
   }
 };
 
 void Heel(ShapeContext& c) {
-  PumpShape pump;
-  pump.heel = c.P("heel");
-  pump.pointed = c.I("toe") != 0;
-  const float heel = pump.heel;
-  Feet(c, "Upper",
-       c.Mesh("heel.upper", {heel, float(pump.pointed)},
-              [&] {
-                std::vector<std::vector<Vector3>> rings;
-                for (float z : pump.Stations()) {
-                  const float bottom = pump.Under(z) + PumpShape::kSole * 0.5f, top = pump.Top(z);
-                  // The back is rounded off by the first two rings.
-                  const float round = z < -0.06f ? 0.75f + 0.25f * (z - PumpShape::kBack) / 0.004f : 1.0f;
-                  rings.push_back(RoundedSection(0, (bottom + top) / 2, z, pump.HalfWidth(z) * round,
-                                                 (top - bottom) / 2 * (0.6f + 0.4f * round), 3.0f, 24));
-                }
-                return Loft(rings);
-              }),
+  ShoeLast last;
+  last.heel = c.P("heel");
+  last.pointed = c.I("toe") != 0;
+  const float heel = last.heel;
+  Feet(c, "Upper", c.Mesh("heel.upper", {heel, float(last.pointed)}, [&] { return last.Upper(); }),
        M::Primary, {0, 0, 0});
-  Feet(c, "Sole",
-       c.Mesh("heel.sole", {heel, float(pump.pointed)},
-              [&] {
-                std::vector<std::vector<Vector3>> rings;
-                for (float z : pump.Stations())
-                  rings.push_back(RoundedSection(0, pump.Under(z) + PumpShape::kSole / 2, z,
-                                                 pump.HalfWidth(z) + 0.002f, PumpShape::kSole / 2, 4.0f, 16));
-                return Loft(rings);
-              }),
-       M::Secondary, {0, 0, 0});
+  Feet(c, "Sole", c.Mesh("heel.sole", {heel, float(last.pointed)}, [&] { return last.Sole(); }), M::Secondary,
+       {0, 0, 0});
   // The post stands under the middle of the seat, from the ground into the sole.
-  const float post = heel + PumpShape::kSole * 0.5f;
+  const float post = heel + last.sole * 0.5f;
   Feet(c, "Heel", c.Mesh("heel.post", {heel}, [&] { return MeshBuilder::Frustum(0.009f, 0.015f, post, 12); }),
-       M::Secondary, {0, kSoleY + post / 2, (PumpShape::kBack + PumpShape::kSeatEnd) / 2 + 0.002f});
+       M::Secondary, {0, kSoleY + post / 2, (last.back + ShoeLast::kSeatEnd) / 2 + 0.002f});
   if (c.I("strap"))
     Feet(c, "Strap", c.Mesh("heel.strap", {}, [] { return MeshBuilder::Torus(0.037f, 0.005f, 20, 6); }),
-         M::Secondary, {0, 0.034f, 0.002f}, Euler(-12, 0, 0));
+         M::Secondary, {0, 0.027f, 0.002f}, Euler(-12, 0, 0));
+}
+
+// A trainer: a thick flat sole, a padded collar high round the ankle and a round toe box.
+void Sneaker(ShapeContext& c) {
+  const float height = c.P("height"), sole = c.P("sole");
+  const int stripes = c.I("stripes");
+  ShoeLast last;
+  last.back = -0.058f;
+  last.sole = sole;
+  last.collar = height;
+  last.vamp = 0.036f;
+  last.toeHeight = 0.02f;
+  last.width = 1.08f;
+  Feet(c, "Upper", c.Mesh("sneaker.upper", {height, sole}, [&] { return last.Upper(); }), M::Primary,
+       {0, 0, 0});
+  Feet(c, "Sole", c.Mesh("sneaker.sole", {sole}, [&] { return last.Sole(); }), M::Secondary, {0, 0, 0});
+  if (stripes > 0)
+    Feet(c, "Stripes",
+         c.Mesh("sneaker.stripes", {float(stripes), height},
+                [&] {
+                  MeshPtr stripe = MeshBuilder::RoundedBox({0.096f, 0.008f, 0.045f}, 0.003f, 1);
+                  std::vector<engine::CombineInstance> all;
+                  for (int k = 0; k < stripes; ++k)
+                    all.push_back(
+                        {stripe.get(), Pose({0, 0, -0.01f + 0.026f * k}, Euler(55, 0, 0)), std::nullopt});
+                  return MeshBuilder::Combine(all);
+                }),
+         M::Accent, {0, kSoleY + sole + 0.02f, 0.03f});
 }
 
 void Sandal(ShapeContext& c) {

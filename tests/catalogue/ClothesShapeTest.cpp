@@ -125,11 +125,11 @@ TEST(ClothesShapes, PumpsStandOnARaisedHeelUnderASlopedSole) {
   }
 }
 
-// Pumps stand the foot on its toes, so the wearer's flat feet are hidden under them; every other shoe
-// leaves them.
-TEST(ClothesShapes, OnlyPumpsHideTheFeet) {
+// Pumps and trainers are shells of their own shape up round the ankle, so the wearer's flat feet are
+// hidden in them (they would show under a pump's raised sole); boots, sandals and slippers keep them.
+TEST(ClothesShapes, PumpsAndTrainersHideTheFeet) {
   for (const TemplateDescription& d : Designs(ItemType::Shoe, [](const std::string&) { return true; }))
-    EXPECT_EQ(d.hideFeet, d.family == "heel") << d.type << " " << d.family;
+    EXPECT_EQ(d.hideFeet, d.family == "heel" || d.family == "sneaker") << d.type << " " << d.family;
 }
 
 // Every dress skirt falls its length from the hips and widens to its hem, and no part of it spreads

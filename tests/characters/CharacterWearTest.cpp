@@ -63,17 +63,18 @@ TEST_F(Outfit, DressAfterShirtAndSkirtRemovesBothAndHidesWhatItsFlagsSay) {
   }
 }
 
-// A pump hides both feet, and whatever shoe (or none) comes after it shows them again; other shoes
-// leave them alone.
-TEST_F(Outfit, PumpsHideTheFeetAndTheNextShoeShowsThem) {
+// A pump or a trainer hides both feet, and whatever shoe (or none) comes after it shows them again;
+// boots and sandals leave them alone.
+TEST_F(Outfit, ShoesThatHideTheFeetGiveThemBackWhenTakenOff) {
   struct Step {
     ShoeType shoe;
     bool feet;
   };
-  const Step steps[] = {{ShoeType::Shoe1, true},
+  // Shoe2 a boot, Shoe3 a pump, Shoe4 a sandal, Shoe1 a trainer.
+  const Step steps[] = {{ShoeType::Shoe2, true},
                         {ShoeType::Shoe3, false},
                         {ShoeType::Shoe4, true},
-                        {ShoeType::Shoe13, false},
+                        {ShoeType::Shoe1, false},
                         {ShoeType::None, true}};
   Character* f = MakeFigure();
   for (const Step& s : steps) {
