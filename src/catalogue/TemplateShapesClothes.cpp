@@ -287,7 +287,7 @@ void Boot(ShapeContext& c) {
                M::Primary, {0, -0.37f + shaft / 2 + 0.02f, 0});
     if (c.I("cuff"))
       c.BonePart(leg, "Cuff",
-                 c.Mesh("boot.cuff", {}, [] { return MeshBuilder::Torus(0.064f, 0.011f, 18, 6); }), M::Accent,
+                 c.Mesh("boot.cuff", {}, [] { return MeshBuilder::Torus(0.064f, 0.011f, 18, 6); }), M::Secondary,
                  {0, -0.37f + shaft + 0.02f, 0});
   }
 }
