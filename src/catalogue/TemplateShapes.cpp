@@ -208,34 +208,39 @@ MeshPtr Loft(const std::vector<std::vector<Vector3>>& rings) {
       uvs.push_back({static_cast<float>(k) / static_cast<float>(n), static_cast<float>(r) / (count - 1)});
     }
   auto at = [n](size_t ring, size_t k) { return static_cast<uint32_t>(ring * n + k % n); };
+  auto centreOf = [&](size_t ring) {
+    Vector3 c(0, 0, 0);
+    for (const Vector3& p : rings[ring]) c += p;
+    return c / static_cast<float>(n);
+  };
+  auto facing = [&](uint32_t a, uint32_t b, uint32_t c) {
+    return glm::cross(points[b] - points[a], points[c] - points[a]);
+  };
+  // The sides face away from the axis through the rings' centres, whichever way the rings run.
+  const bool flipSides = glm::dot(facing(at(0, 0), at(1, 0), at(1, 1)), points[at(0, 0)] - centreOf(0)) < 0;
   for (size_t r = 0; r + 1 < count; ++r)
-    for (size_t k = 0; k < n; ++k)
-      triangles.insert(triangles.end(),
-                       {at(r, k), at(r + 1, k), at(r + 1, k + 1), at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+    for (size_t k = 0; k < n; ++k) {
+      uint32_t a = at(r, k), b = at(r + 1, k), c = at(r + 1, k + 1), d = at(r, k + 1);
+      if (flipSides) std::swap(b, d);
+      triangles.insert(triangles.end(), {a, b, c, a, c, d});
+    }
+  // Each cap faces away from the ring next to it.
   for (size_t end : {size_t{0}, count - 1}) {
-    Vector3 centre(0, 0, 0);
-    for (const Vector3& p : rings[end]) centre += p;
+    const Vector3 centre = centreOf(end), out = centre - centreOf(end == 0 ? 1 : count - 2);
     const auto middle = static_cast<uint32_t>(points.size());
-    points.push_back(centre / static_cast<float>(n));
+    points.push_back(centre);
     uvs.push_back({0.5f, 0.5f});
     const auto first = static_cast<uint32_t>(points.size());
     for (size_t k = 0; k < n; ++k) points.push_back(rings[end][k]), uvs.push_back({0.5f, 0.5f});
+    const bool flip = glm::dot(facing(middle, first, first + 1), out) < 0;
     for (size_t k = 0; k < n; ++k) {
       const uint32_t a = first + static_cast<uint32_t>(k), b = first + static_cast<uint32_t>((k + 1) % n);
-      if (end == 0)
+      if (flip)
         triangles.insert(triangles.end(), {middle, b, a});
       else
         triangles.insert(triangles.end(), {middle, a, b});
     }
   }
-  // Outward faces enclose a positive volume; rings that run the other way turn every face round.
-  double volume = 0;
-  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-    const Vector3 &a = points[triangles[i]], &b = points[triangles[i + 1]], &c = points[triangles[i + 2]];
-    volume += glm::dot(a, glm::cross(b - a, c - a));
-  }
-  if (volume < 0)
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) std::swap(triangles[i + 1], triangles[i + 2]);
   MeshBuilder b;
   for (size_t i = 0; i < points.size(); ++i) b.AddVertex(points[i], {0, 1, 0}, uvs[i]);
   for (size_t i = 0; i + 2 < triangles.size(); i += 3)

@@ -287,8 +287,8 @@ void Boot(ShapeContext& c) {
                M::Primary, {0, -0.37f + shaft / 2 + 0.02f, 0});
     if (c.I("cuff"))
       c.BonePart(leg, "Cuff",
-                 c.Mesh("boot.cuff", {}, [] { return MeshBuilder::Torus(0.064f, 0.011f, 18, 6); }), M::Secondary,
-                 {0, -0.37f + shaft + 0.02f, 0});
+                 c.Mesh("boot.cuff", {}, [] { return MeshBuilder::Torus(0.064f, 0.011f, 18, 6); }),
+                 M::Secondary, {0, -0.37f + shaft + 0.02f, 0});
   }
 }
 
@@ -352,30 +352,33 @@ struct ShoeLast {
     std::vector<float> z{back, back + 0.004f, back + 0.015f};
     for (float at : {kSeatEnd, -0.02f, -0.005f, 0.01f, 0.03f, 0.05f, 0.07f, kBall, 0.105f, 0.125f, 0.145f})
       if (at > z.back() + 0.005f) z.push_back(at);
-    for (float t : {0.55f, 0.75f, 0.9f}) z.push_back(0.145f + (toe() - 0.145f) * t);
+    for (float t : {0.5f, 0.72f, 0.86f, 0.94f, 0.985f}) z.push_back(0.145f + (toe() - 0.145f) * t);
     return z;
   }
+  // How far the toe has narrowed: 1 until it starts, falling towards the tip.
+  float Taper(float z) const {
+    return z <= 0.145f ? 1.0f : std::clamp(HalfWidth(z) / HalfWidth(0.145f), 0.0f, 1.0f);
+  }
 
-  // Both end in a ring smaller every way at the toe, so the toe closes round, not in a fin.
+  // Towards the tip both grow lower as they narrow, so the toe closes round rather than in a fin.
   MeshPtr Upper() const {
     std::vector<std::vector<Vector3>> rings;
-    float bottom = 0, half = 0, hw = 0;
     for (float z : Stations()) {
-      bottom = Under(z) + sole * 0.5f;
+      const float bottom = Under(z) + sole * 0.5f;
       // The back is rounded off by the first ring.
       const float round = z < back + 0.004f ? 0.75f : 1.0f;
-      hw = HalfWidth(z) * round, half = (Top(z) - bottom) / 2 * (0.6f + 0.4f * round);
-      rings.push_back(RoundedSection(0, bottom + half, z, hw, half, 3.0f, 24));
+      const float half =
+          (Top(z) - bottom) / 2 * (0.6f + 0.4f * round) * (0.35f + 0.65f * std::sqrt(Taper(z)));
+      rings.push_back(RoundedSection(0, bottom + half, z, HalfWidth(z) * round, half, 3.0f, 24));
     }
-    rings.push_back(RoundedSection(0, bottom + half * 0.55f, toe(), hw * 0.55f, half * 0.55f, 3.0f, 24));
     return Loft(rings);
   }
   MeshPtr Sole() const {
     std::vector<std::vector<Vector3>> rings;
-    for (float z : Stations())
-      rings.push_back(RoundedSection(0, Under(z) + sole / 2, z, HalfWidth(z) + 0.002f, sole / 2, 4.0f, 16));
-    rings.push_back(RoundedSection(0, kSoleY + sole * 0.4f, toe() + 0.002f,
-                                   HalfWidth(Stations().back()) * 0.6f, sole * 0.4f, 4.0f, 16));
+    for (float z : Stations()) {
+      const float thick = sole * (0.5f + 0.5f * Taper(z));
+      rings.push_back(RoundedSection(0, Under(z) + thick / 2, z, HalfWidth(z) + 0.002f, thick / 2, 4.0f, 16));
+    }
     return Loft(rings);
   }
 };

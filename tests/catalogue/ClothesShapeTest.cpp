@@ -12,6 +12,7 @@
 
 #include "catalogue/TemplateDesigns.h"
 #include "catalogue/TemplateGeometry.h"
+#include "catalogue/TemplateInternal.h"
 #include "core/ItemTypes.h"
 
 using engine::Vector3;
@@ -196,4 +197,32 @@ TEST(ClothesShapes, ASkirtsWaistbandAndYokeStayInsideATopWornOverIt) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+// Shoes are lofts: every face of one, caps included, points out of the solid, whichever way round its
+// rings run and whichever way along they follow each other.
+TEST(ClothesShapes, LoftedSolidsFaceOutwards) {
+  for (bool reversedRings : {false, true})
+    for (bool backwards : {false, true}) {
+      SCOPED_TRACE(std::string(reversedRings ? "clockwise" : "anticlockwise") +
+                   (backwards ? ", backwards" : ""));
+      std::vector<std::vector<Vector3>> rings;
+      for (float z : {0.0f, 0.05f, 0.12f}) {
+        auto ring = template_detail::RoundedSection(0, 0.02f, z, 0.03f + z * 0.1f, 0.02f, 3.0f, 12);
+        if (reversedRings) std::reverse(ring.begin(), ring.end());
+        rings.push_back(ring);
+      }
+      if (backwards) std::reverse(rings.begin(), rings.end());
+      const auto mesh = template_detail::Loft(rings);
+      const auto& v = mesh->vertices();
+      const auto& t = mesh->GetTriangles(0);
+      ASSERT_GT(t.size(), 0u);
+      const Vector3 centre(0, 0.02f, 0.06f);
+      int inward = 0;
+      for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const Vector3 a = v[t[i]], b = v[t[i + 1]], c = v[t[i + 2]];
+        if (glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centre) <= 0) ++inward;
+      }
+      EXPECT_EQ(inward, 0);
+    }
 }
