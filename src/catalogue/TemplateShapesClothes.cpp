@@ -299,7 +299,7 @@ void Boot(ShapeContext& c) {
 // shoes hide the body's flat feet (see DesignTemplate); the upper is a closed shell up round the ankle,
 // where the leg goes in, in their place.
 struct ShoeLast {
-  static constexpr float kSeatEnd = -0.035f, kBall = 0.085f;
+  static constexpr float kSeatEnd = -0.045f, kBall = 0.085f;
   float back = -0.065f;
   float heel = 0;                                           // the heel seat's height over the ground
   float sole = 0.008f;                                      // its thickness
@@ -394,8 +394,8 @@ void Heel(ShapeContext& c) {
        {0, 0, 0});
   // The post stands under the middle of the seat, from the ground into the sole.
   const float post = heel + last.sole * 0.5f;
-  Feet(c, "Heel", c.Mesh("heel.post", {heel}, [&] { return MeshBuilder::Frustum(0.009f, 0.015f, post, 12); }),
-       M::Secondary, {0, kSoleY + post / 2, (last.back + ShoeLast::kSeatEnd) / 2 + 0.002f});
+  Feet(c, "Heel", c.Mesh("heel.post", {heel}, [&] { return MeshBuilder::Frustum(0.008f, 0.013f, post, 12); }),
+       M::Secondary, {0, kSoleY + post / 2, (last.back + ShoeLast::kSeatEnd) / 2 + 0.005f});
   if (c.I("strap"))
     Feet(c, "Strap", c.Mesh("heel.strap", {}, [] { return MeshBuilder::Torus(0.037f, 0.005f, 20, 6); }),
          M::Secondary, {0, 0.027f, 0.002f}, Euler(-12, 0, 0));
