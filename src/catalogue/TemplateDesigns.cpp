@@ -204,9 +204,10 @@ TemplateDescription DesignTemplate(ItemType category, int typeValue, TemplateKin
     if (d.family == "ballgown" || d.family == "gown" || d.family == "mermaid")
       d.params["length"] = std::max(d.params["length"], 0.7f);
   }
-  // Pumps and trainers are shells round a last of their own, up round the ankle: a pump's sole rises to
-  // its heel seat, and the flat foot of the body would show under it or through a trainer's toe.
-  if (category == ItemType::Shoe && (d.family == "heel" || d.family == "sneaker")) d.hideFeet = true;
+  // Pumps, trainers and slippers are shells round a last of their own, up round the ankle: a pump's
+  // sole rises to its heel seat, and the flat foot of the body would show under it or through their toes.
+  if (category == ItemType::Shoe && (d.family == "heel" || d.family == "sneaker" || d.family == "slipper"))
+    d.hideFeet = true;
   d.colors = PickColors(category, stem, typeValue, dice);
 
   d.display.stand = family->stand;

@@ -450,20 +450,26 @@ void Sandal(ShapeContext& c) {
        M::Primary, {0, -0.02f, -0.01f});
 }
 
+// A soft bootee: a plump round toe on a thin sole, wider still when fluffy, a pompom on the toe.
 void Slipper(ShapeContext& c) {
   const float pompom = c.P("pompom");
   const int fluffy = c.I("fluffy");
-  Feet(c, "Body",
-       c.Mesh("slipper.body", {float(fluffy)},
-              [&] {
-                return MeshBuilder::RoundedBox({fluffy ? 0.11f : 0.098f, 0.07f, 0.23f},
-                                               fluffy ? 0.034f : 0.02f, 3);
-              }),
-       M::Primary, {0, kSoleY + 0.04f, 0.05f});
-  Feet(c, "Sole", Sole(c, 0.01f, 0.1f, 0.23f), M::Secondary, {0, kSoleY + 0.005f, 0.05f});
-  if (pompom > 0.008f)
+  ShoeLast last;
+  last.back = -0.055f;
+  last.sole = 0.01f;
+  last.collar = fluffy ? 0.05f : 0.045f;
+  last.vamp = 0.042f;
+  last.toeHeight = 0.03f;
+  last.width = fluffy ? 1.3f : 1.15f;
+  Feet(c, "Body", c.Mesh("slipper.body", {float(fluffy)}, [&] { return last.Upper(); }), M::Primary,
+       {0, 0, 0});
+  Feet(c, "Sole", c.Mesh("slipper.sole", {float(fluffy)}, [&] { return last.Sole(); }), M::Secondary,
+       {0, 0, 0});
+  if (pompom > 0.008f) {
+    const float z = 0.115f;
     Feet(c, "Pompom", c.Mesh("slipper.pompom", {pompom}, [&] { return MeshBuilder::Sphere(pompom, 12, 8); }),
-         M::Accent, {0, kSoleY + 0.075f, 0.12f});
+         M::Accent, {0, last.Top(z) + pompom * 0.5f, z});
+  }
 }
 
 // ---- dresses ----------------------------------------------------------------------------------------

@@ -126,11 +126,12 @@ TEST(ClothesShapes, PumpsStandOnARaisedHeelUnderASlopedSole) {
   }
 }
 
-// Pumps and trainers are shells of their own shape up round the ankle, so the wearer's flat feet are
-// hidden in them (they would show under a pump's raised sole); boots, sandals and slippers keep them.
-TEST(ClothesShapes, PumpsAndTrainersHideTheFeet) {
+// Pumps, trainers and slippers are shells of their own shape up round the ankle, so the wearer's flat
+// feet are hidden in them (they would show under a pump's raised sole); boots and sandals keep them.
+TEST(ClothesShapes, ShoesMadeOnALastHideTheFeet) {
   for (const TemplateDescription& d : Designs(ItemType::Shoe, [](const std::string&) { return true; }))
-    EXPECT_EQ(d.hideFeet, d.family == "heel" || d.family == "sneaker") << d.type << " " << d.family;
+    EXPECT_EQ(d.hideFeet, d.family == "heel" || d.family == "sneaker" || d.family == "slipper")
+        << d.type << " " << d.family;
 }
 
 // Every dress skirt falls its length from the hips and widens to its hem, and no part of it spreads
