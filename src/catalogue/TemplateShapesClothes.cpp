@@ -302,7 +302,7 @@ struct ShoeLast {
   static constexpr float kSeatEnd = -0.045f, kBall = 0.085f;
   float back = -0.065f;
   float heel = 0;                                           // the heel seat's height over the ground
-  float sole = 0.008f;                                      // its thickness
+  float sole = 0.008f;                                      // the sole's thickness
   float collar = 0.036f, vamp = 0.03f, toeHeight = 0.006f;  // the upper's height over the sole
   float width = 1;
   bool pointed = false;
@@ -499,7 +499,7 @@ void Dress(ShapeContext& c) {
     const float spread = 0.3f + 0.75f * flare;
     profile = {{0.14f, 0.11f},
                {0.17f, 0.0f},
-               {0.17f + spread * (0.0f - hem) * 0.5f, hem * 0.5f},
+               {0.17f - spread * hem * 0.5f, hem * 0.5f},
                {0.17f - spread * hem, hem}};
   } else if (family == "ballgown") {
     profile = {{0.14f, 0.11f}, {0.2f, 0.04f}, {0.27f + 0.5f * flare, -0.25f}, {0.3f + flare, hem}};
