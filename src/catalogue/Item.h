@@ -37,6 +37,9 @@ class Item : public engine::Component {
   bool isHideBody = false;
   bool isHideUpperArm = false;
   bool isHideLowerArm = false;
+  // A shoe worn with this set hides the wearer's feet: the sole of a raised-heel shoe rises off the
+  // ground, and the flat foot would show under it.
+  bool isHideFeet = false;
 
   GlassType glassType = GlassType::None;
   NeckType neckType = NeckType::None;

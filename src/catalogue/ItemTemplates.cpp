@@ -171,6 +171,7 @@ engine::SceneObject* ItemTemplateLibrary::Build(const TemplatePlan& plan) {
   item->isHideBody = d.hideBody;
   item->isHideUpperArm = d.hideUpperArm;
   item->isHideLowerArm = d.hideLowerArm;
+  item->isHideFeet = d.hideFeet;
   if (d.category == ItemType::Emotion) {
     item->mate = materials.Get(PartMaterial::Face);
     item->mateClose = materials.FaceClosed();

@@ -435,10 +435,11 @@ std::optional<TemplateDescription> ParseTemplateDescription(std::string_view tex
                   Shown(family->bone));
     }
     if (const Json* hide = r.Object(doc, "", "hide", false)) {
-      r.OnlyMembers(*hide, "hide: ", {"body", "upperArm", "lowerArm"});
+      r.OnlyMembers(*hide, "hide: ", {"body", "upperArm", "lowerArm", "feet"});
       r.Bool(*hide, "hide: ", "body", d.hideBody);
       r.Bool(*hide, "hide: ", "upperArm", d.hideUpperArm);
       r.Bool(*hide, "hide: ", "lowerArm", d.hideLowerArm);
+      r.Bool(*hide, "hide: ", "feet", d.hideFeet);
     }
   } else if (const Json* display = r.Object(doc, "", "display", true)) {
     r.OnlyMembers(*display, "display: ", {"stand", "fit"});
@@ -466,10 +467,14 @@ std::string WriteTemplateDescription(const TemplateDescription& d) {
     out += "  \"itemId\": " + std::to_string(d.itemId) + ",\n";
     out += "  \"typeGroup\": " + std::to_string(d.typeGroup) + ",\n";
     out += "  \"attach\": {\"holder\": " + Quoted(d.holder) + ", \"bone\": " + Quoted(d.bone) + "},\n";
+    // A dress names all three of its parts; shoes name only the feet.
+    std::string hide;
     if (d.hideBody || d.hideUpperArm || d.hideLowerArm)
-      out += std::string("  \"hide\": {\"body\": ") + (d.hideBody ? "true" : "false") +
+      hide = std::string("\"body\": ") + (d.hideBody ? "true" : "false") +
              ", \"upperArm\": " + (d.hideUpperArm ? "true" : "false") +
-             ", \"lowerArm\": " + (d.hideLowerArm ? "true" : "false") + "},\n";
+             ", \"lowerArm\": " + (d.hideLowerArm ? "true" : "false");
+    if (d.hideFeet) hide += std::string(hide.empty() ? "" : ", ") + "\"feet\": true";
+    if (!hide.empty()) out += "  \"hide\": {" + hide + "},\n";
   }
   out += "  \"shape\": {\"family\": " + Quoted(d.family);
   // The family's own order reads better than the map's.

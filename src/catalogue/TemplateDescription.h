@@ -8,7 +8,8 @@
 //    "colors": {"primary": "#FF3366", "secondary": "#222222", "accent": "#FFFFFF"}}
 //
 // "template" is "item" or "deco". Items also carry "itemId", "typeGroup", "attach" and, for dresses,
-// "hide": {"body", "upperArm", "lowerArm"} (booleans, false when left out). A deco carries "display":
+// "hide": {"body", "upperArm", "lowerArm"} (booleans, false when left out), and shoes that hide the wearer's
+// feet "hide": {"feet": true}. A deco carries "display":
 // {"stand": "head" | "bust" | "torso" | "legs" | "plate" | "pedestal", "fit": metres}, the largest side the
 // item and its mannequin are scaled down to together. A deco stores no attachment: its item is laid out
 // on the bone its family hangs on, like the wearable's. "shape" names a family of its category (see ShapeFamilies()) and sets
@@ -76,6 +77,7 @@ struct TemplateDescription {
   bool hideBody = false;
   bool hideUpperArm = false;
   bool hideLowerArm = false;
+  bool hideFeet = false;
   std::string family;
   std::map<std::string, float> params;  // every parameter of the family after parsing
   TemplateColors colors;

@@ -200,8 +200,14 @@ TemplateDescription DesignTemplate(ItemType category, int typeValue, TemplateKin
     d.hideUpperArm = sleeves == 1 || sleeves == 2;
     d.hideLowerArm = sleeves == 2;
     if (d.family == "cocktail") d.params["length"] = std::min(d.params["length"], 0.4f);
-    if (d.family == "ballgown" || d.family == "gown") d.params["length"] = std::max(d.params["length"], 0.7f);
+    // Gowns and mermaids reach the ankles, as their icons draw them; the fishtail flares there.
+    if (d.family == "ballgown" || d.family == "gown" || d.family == "mermaid")
+      d.params["length"] = std::max(d.params["length"], 0.7f);
   }
+  // Pumps, trainers and slippers are shells round a last of their own, up round the ankle: a pump's
+  // sole rises to its heel seat, and the flat foot of the body would show under it or through their toes.
+  if (category == ItemType::Shoe && (d.family == "heel" || d.family == "sneaker" || d.family == "slipper"))
+    d.hideFeet = true;
   d.colors = PickColors(category, stem, typeValue, dice);
 
   d.display.stand = family->stand;

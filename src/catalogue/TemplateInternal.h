@@ -109,6 +109,13 @@ std::vector<Vector3> ArcPoints(const Vector3& centre, float r, float fromDegrees
 // growing from nothing at the first profile point to full at the last.
 MeshPtr Revolve(const std::vector<Vector2>& profile, float fromDegrees, float toDegrees, int segments,
                 bool twoSided, float ripple = 0, int folds = 0);
+// A closed solid through `rings` (each a closed loop, all with the same number of points), in order,
+// with a flat cap over each end; the faces point out whichever way the rings run.
+MeshPtr Loft(const std::vector<std::vector<Vector3>>& rings);
+// A loop of `points` round a rounded rectangle (a superellipse of the given exponent; 2 is an
+// ellipse) of half-width hw and half-height hh centred on (x, y) at depth z, for Loft.
+std::vector<Vector3> RoundedSection(float x, float y, float z, float hw, float hh, float exponent = 3,
+                                    int points = 20);
 // Closed outlines in the xy plane, centred on the origin.
 std::vector<Vector2> HeartOutline(float size, int steps = 28);
 std::vector<Vector2> StarOutline(int points, float outer, float inner);

@@ -193,6 +193,77 @@ MeshPtr Revolve(const std::vector<Vector2>& profile, float fromDegrees, float to
   return mesh;
 }
 
+MeshPtr Loft(const std::vector<std::vector<Vector3>>& rings) {
+  const size_t count = rings.size(), n = count ? rings.front().size() : 0;
+  if (count < 2 || n < 3) return std::make_shared<Mesh>("Loft");
+  for (const auto& ring : rings)
+    if (ring.size() != n) return std::make_shared<Mesh>("Loft");
+  // The sides share their vertices, so they shade smooth; each cap has its own, so it shades flat.
+  std::vector<Vector3> points;
+  std::vector<Vector2> uvs;
+  std::vector<uint32_t> triangles;
+  for (size_t r = 0; r < count; ++r)
+    for (size_t k = 0; k < n; ++k) {
+      points.push_back(rings[r][k]);
+      uvs.push_back({static_cast<float>(k) / static_cast<float>(n), static_cast<float>(r) / (count - 1)});
+    }
+  auto at = [n](size_t ring, size_t k) { return static_cast<uint32_t>(ring * n + k % n); };
+  auto centreOf = [&](size_t ring) {
+    Vector3 c(0, 0, 0);
+    for (const Vector3& p : rings[ring]) c += p;
+    return c / static_cast<float>(n);
+  };
+  auto facing = [&](uint32_t a, uint32_t b, uint32_t c) {
+    return glm::cross(points[b] - points[a], points[c] - points[a]);
+  };
+  // The sides face away from the axis through the rings' centres, whichever way the rings run.
+  const bool flipSides = glm::dot(facing(at(0, 0), at(1, 0), at(1, 1)), points[at(0, 0)] - centreOf(0)) < 0;
+  for (size_t r = 0; r + 1 < count; ++r)
+    for (size_t k = 0; k < n; ++k) {
+      uint32_t a = at(r, k), b = at(r + 1, k), c = at(r + 1, k + 1), d = at(r, k + 1);
+      if (flipSides) std::swap(b, d);
+      triangles.insert(triangles.end(), {a, b, c, a, c, d});
+    }
+  // Each cap faces away from the ring next to it.
+  for (size_t end : {size_t{0}, count - 1}) {
+    const Vector3 centre = centreOf(end), out = centre - centreOf(end == 0 ? 1 : count - 2);
+    const auto middle = static_cast<uint32_t>(points.size());
+    points.push_back(centre);
+    uvs.push_back({0.5f, 0.5f});
+    const auto first = static_cast<uint32_t>(points.size());
+    for (size_t k = 0; k < n; ++k) points.push_back(rings[end][k]), uvs.push_back({0.5f, 0.5f});
+    const bool flip = glm::dot(facing(middle, first, first + 1), out) < 0;
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t a = first + static_cast<uint32_t>(k), b = first + static_cast<uint32_t>((k + 1) % n);
+      if (flip)
+        triangles.insert(triangles.end(), {middle, b, a});
+      else
+        triangles.insert(triangles.end(), {middle, a, b});
+    }
+  }
+  MeshBuilder b;
+  for (size_t i = 0; i < points.size(); ++i) b.AddVertex(points[i], {0, 1, 0}, uvs[i]);
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+    b.AddTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
+  MeshPtr mesh = b.Build("Loft");
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+std::vector<Vector3> RoundedSection(float x, float y, float z, float hw, float hh, float exponent,
+                                    int points) {
+  std::vector<Vector3> out;
+  points = std::max(points, 4);
+  for (int k = 0; k < points; ++k) {
+    const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(points);
+    const float c = std::cos(a), s = std::sin(a);
+    const float e = 2 / std::max(exponent, 1.0f);
+    out.push_back({x + hw * std::copysign(std::pow(std::fabs(c), e), c),
+                   y + hh * std::copysign(std::pow(std::fabs(s), e), s), z});
+  }
+  return out;
+}
+
 std::vector<Vector2> HeartOutline(float size, int steps) {
   std::vector<Vector2> out;
   for (int k = 0; k < steps; ++k) {

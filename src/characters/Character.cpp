@@ -274,6 +274,7 @@ void Character::WearClothes(NeckType type) {
 
 void Character::WearClothes(ShoeType type) {
   Clear(advancedShoe);
+  HideFeet(false);
   ForgetDestroyedGarments();
   GameConfig* config = Config(runtime());
   engine::SceneObject* instance = config && advancedShoe ? config->EnumToItem(type) : nullptr;
@@ -283,6 +284,7 @@ void Character::WearClothes(ShoeType type) {
   }
   itemAdvancedShoe = instance->GetComponent<Item>();
   shoeType = type;
+  if (itemAdvancedShoe) HideFeet(itemAdvancedShoe->isHideFeet);
   Place(*instance, *advancedShoe);
   RestartInStep(itemAdvancedShoe.get());
 }
@@ -487,6 +489,14 @@ void Character::HideLowerArm(bool hide) {
 void Character::HideBody(bool hide) {
   SetActive(bodyTopMesh, !hide);
   SetSkin(listSkinMesh, {0}, !hide);
+}
+
+// The feet are whatever meshes hang on the foot bones themselves (a shoe hangs on bones of its own).
+void Character::HideFeet(bool hide) {
+  for (const auto* foot : {&leftFoot, &rightFoot})
+    if (engine::SceneObject* bone = foot->get())
+      for (engine::Transform* child : bone->transform().children())
+        if (child->gameObject()->GetComponent<engine::MeshRenderer>()) child->gameObject()->SetActive(!hide);
 }
 
 // ---- animation --------------------------------------------------------------------------------------

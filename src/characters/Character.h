@@ -86,6 +86,7 @@ class Character : public engine::Component {
   virtual void HideUpperArm(bool hide);
   virtual void HideLowerArm(bool hide);
   virtual void HideBody(bool hide);
+  void HideFeet(bool hide);
   void RefreshAnim(const std::string& name);
   void PlayAnimationWear();
   std::string ChooseFunAnim();

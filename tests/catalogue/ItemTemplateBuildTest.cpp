@@ -60,6 +60,7 @@ TEST(ItemTemplateBuild, DescriptionsSurviveTheirStoredForm) {
       {ItemType::Hat, static_cast<int>(HatType::HeadPhone3)},
       {ItemType::Shirt, static_cast<int>(ShirtType::Swim4)},
       {ItemType::FullDress, static_cast<int>(FullDressType::Dress18)},
+      {ItemType::Shoe, static_cast<int>(ShoeType::Shoe3)},  // a pump: it hides the feet
       {ItemType::Neck, 0}};
   for (auto [category, value] : samples)
     for (TemplateKind kind : {TemplateKind::Item, TemplateKind::Deco}) {
@@ -78,6 +79,7 @@ TEST(ItemTemplateBuild, DescriptionsSurviveTheirStoredForm) {
         EXPECT_EQ(back->itemId, d.itemId);
         EXPECT_EQ(back->holder, d.holder);
         EXPECT_EQ(back->hideUpperArm, d.hideUpperArm);
+        EXPECT_EQ(back->hideFeet, d.hideFeet);
       } else {
         EXPECT_EQ(back->display.stand, d.display.stand);
       }

@@ -123,6 +123,7 @@ TEST(ItemTemplateItem, CopiesKeepTheFieldsAndPointAtTheirOwnAnimator) {
   item->itemId = 4004;
   item->shoeType = ShoeType::Shoe4;
   item->isHideLowerArm = true;
+  item->isHideFeet = true;
   item->typeGroup = 7;
   item->speed = 0.5f;
   item->anim = animator;
@@ -139,6 +140,7 @@ TEST(ItemTemplateItem, CopiesKeepTheFieldsAndPointAtTheirOwnAnimator) {
   EXPECT_EQ(copied->shoeType, ShoeType::Shoe4);
   EXPECT_EQ(copied->TypeValue(), static_cast<int>(ShoeType::Shoe4));
   EXPECT_TRUE(copied->isHideLowerArm);
+  EXPECT_TRUE(copied->isHideFeet);
   EXPECT_FALSE(copied->isHideBody);
   EXPECT_EQ(copied->typeGroup, 7);
   EXPECT_FLOAT_EQ(copied->speed, 0.5f);

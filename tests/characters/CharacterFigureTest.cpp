@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "catalogue/ItemTemplates.h"
 #include "catalogue/TemplateDesigns.h"
+#include "catalogue/TemplateGeometry.h"
 #include "characters/AchieModel.h"
 #include "characters/CharacterFigure.h"
 #include "characters/Enemy.h"
@@ -273,6 +275,43 @@ TEST_F(FigureBody, WornTemplatesFitAroundTheBody) {
   Bounds s = boundsOf(skirt), hips = p.skinMeshes[0]->bounds();
   EXPECT_GE(s.extents.x, hips.extents.x * 0.95f);
   EXPECT_LT(s.min().y, hips.min().y + 0.1f) << "the skirt reaches down past the hips";
+}
+
+// A pump's feet are hidden, so the leg itself must end inside it: no point of the lower leg lies
+// under the sole where the sole rises off the ground towards the heel.
+TEST_F(FigureBody, TheLegEndsInsideAPumpAboveItsRaisedSole) {
+  FigureParts p = Build(FigureKind::Display);
+  MeshRenderer* leg = nullptr;
+  for (const auto& m : p.skinMeshes)
+    if (m->gameObject()->name == "LowerLegSkin.R") leg = m.get();
+  ASSERT_TRUE(leg && leg->mesh);
+  const Vector3 toFoot = -Figure::Skeleton()[static_cast<int>(FigureBone::FootR)].restOffset;
+  TemplateGeometry geometry;
+  int pumps = 0;
+  for (int v = 1; v < static_cast<int>(TypeCountInCategory(ItemType::Shoe)); ++v) {
+    const TemplateDescription d = DesignTemplate(ItemType::Shoe, v, TemplateKind::Item);
+    if (d.family != "heel") continue;
+    SCOPED_TRACE(d.type);
+    ++pumps;
+    const TemplatePlan plan = geometry.Plan(d);
+    // The sole's underside, in 5 mm steps along the foot.
+    std::map<int, float> under;
+    for (const PlanNode& n : plan.nodes)
+      if (n.name == "Sole" && n.mesh && plan.nodes[n.parent].name == "Foot.R")
+        for (const Vector3& s : n.mesh->vertices()) {
+          auto [it, fresh] = under.try_emplace(static_cast<int>(std::floor(s.z / 0.005f)), s.y);
+          if (!fresh) it->second = std::min(it->second, s.y);
+        }
+    ASSERT_FALSE(under.empty());
+    float worst = 1e9f;
+    for (const Vector3& v : leg->mesh->vertices()) {
+      const Vector3 at = v + toFoot;  // in the foot bone's space
+      auto it = under.find(static_cast<int>(std::floor(at.z / 0.005f)));
+      if (it != under.end()) worst = std::min(worst, at.y - it->second);
+    }
+    EXPECT_GT(worst, -0.001f) << "the leg comes out under the sole";
+  }
+  EXPECT_GT(pumps, 0);
 }
 
 }  // namespace

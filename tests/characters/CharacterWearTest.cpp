@@ -63,6 +63,36 @@ TEST_F(Outfit, DressAfterShirtAndSkirtRemovesBothAndHidesWhatItsFlagsSay) {
   }
 }
 
+// A pump or a trainer hides both feet, and whatever shoe (or none) comes after it shows them again;
+// boots and sandals leave them alone.
+TEST_F(Outfit, ShoesThatHideTheFeetGiveThemBackWhenTakenOff) {
+  struct Step {
+    ShoeType shoe;
+    bool feet;
+  };
+  // Shoe2 a boot, Shoe3 a pump, Shoe4 a sandal, Shoe1 a trainer.
+  const Step steps[] = {{ShoeType::Shoe2, true},
+                        {ShoeType::Shoe3, false},
+                        {ShoeType::Shoe4, true},
+                        {ShoeType::Shoe1, false},
+                        {ShoeType::None, true}};
+  Character* f = MakeFigure();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(ToString(s.shoe)));
+    if (s.shoe == ShoeType::None) {
+      f->WearClothes(ShoeType::None);
+    } else {
+      Item* shoe = Load(s.shoe);
+      ASSERT_NE(shoe, nullptr);
+      ASSERT_EQ(shoe->isHideFeet, !s.feet);  // the packaged flag the step is about
+      f->ChooseClothesType(*shoe);
+      EXPECT_EQ(f->shoeType, s.shoe);
+    }
+    EXPECT_EQ(FootShown(f->leftFoot), s.feet);
+    EXPECT_EQ(FootShown(f->rightFoot), s.feet);
+  }
+}
+
 // Either half of the outfit replaces a dress and shows every body part again; the other half stays.
 TEST_F(Outfit, ShirtOrSkirtOverADressRemovesItAndShowsTheBody) {
   Item* dress = Load(FullDressType::Dress10);

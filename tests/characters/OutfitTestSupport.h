@@ -93,6 +93,11 @@ struct Outfit : testing::Test {
     c->rightLegUpMesh = Mesh(model, "RightLegUp");
     c->rightLegDownMesh = Mesh(model, "RightLegDown");
     for (int i = 0; i < 9; ++i) c->listSkinMesh.push_back(Mesh(model, "Skin" + std::to_string(i)));
+    // Foot bones with their skin on them, as the built body has.
+    c->leftFoot = Child(model, "Foot.L");
+    c->rightFoot = Child(model, "Foot.R");
+    Mesh(c->leftFoot.get(), "FootSkin.L");
+    Mesh(c->rightFoot.get(), "FootSkin.R");
     root->SetActive(true);
     return c;
   }
@@ -128,6 +133,10 @@ struct Outfit : testing::Test {
   }
   static bool Shown(const engine::Handle<engine::MeshRenderer>& mesh) {
     return mesh->gameObject()->activeSelf();
+  }
+  // Whether the skin on a foot bone shows.
+  static bool FootShown(const engine::Handle<engine::SceneObject>& foot) {
+    return foot->transform().childCount() == 1 && foot->transform().GetChild(0)->gameObject()->activeSelf();
   }
 };
 
