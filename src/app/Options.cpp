@@ -81,7 +81,7 @@ std::string Usage() {
          "                      finished level (level, theme, rank, score, gold before->after, stars)\n"
          "  --levels N          with --autoplay: stop after N finished levels\n"
          "  --shot-at M[@S]     end the run S seconds (default 0.5) after the first level played reaches\n"
-         "                      the moment M: shopping (40 s into the countdown, rivals in sight), rate\n"
+         "                      the moment M: shopping (the store, rivals in sight), rate\n"
          "                      (an opponent on the runway, voted on), curtain, leaderboard, end (the\n"
          "                      podium); with --autoplay the bot stops acting there; for --screenshot\n"
          "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"

@@ -4,28 +4,35 @@
 
 #include "characters/Enemy.h"
 #include "characters/EnemyManager.h"
+#include "characters/PlayerController.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/framework/UIManager.h"
 #include "screens/level/CanvasEnd.h"
 #include "screens/level/CanvasGameplay.h"
 #include "screens/level/CanvasRatePerformance.h"
 #include "world/CameraController.h"
+#include "world/Wall.h"
 
 namespace game {
 namespace {
 
-// Far enough into the countdown that the shoppers have spread over the aisles; from then on the
-// moment waits for rivals in sight, up to the later bound.
-constexpr float kShoppingSeconds = 40;
-constexpr float kShoppingLatest = 90;
-constexpr int kRivalsInSight = 2;
+// Past the door and into the aisles: from then on the moment waits for a crowd of rivals in sight,
+// and from the later bound it takes the player standing at a rack instead.
+constexpr float kShoppingSeconds = 10;
+constexpr float kShoppingLatest = 30;
+constexpr int kRivalsInSight = 3;
+// Not in the last seconds, nor at the showcase's "yes", which leaves the clock a tenth of a second.
+constexpr float kClockLeft = 5;
 
-// Opponents whose body is well inside the picture the store camera takes.
+// Opponents whose body is inside the picture the store camera takes.
 int RivalsInSight() {
   CameraController* rig = CameraController::ins();
   const engine::Camera* cam = rig ? rig->cam.get() : nullptr;
@@ -35,9 +42,54 @@ int RivalsInSight() {
   for (const auto& e : enemies->enemyList) {
     if (!e || !e->gameObject()->activeInHierarchy()) continue;
     const engine::Vector3 v = cam->WorldToViewportPoint(e->transform().position() + engine::Vector3(0, 1, 0));
-    if (v.z > 0 && v.x > 0.08f && v.x < 0.92f && v.y > 0.15f && v.y < 0.85f) ++seen;
+    if (v.z > 0 && v.x > 0.03f && v.x < 0.97f && v.y > 0.1f && v.y < 0.9f) ++seen;
   }
   return seen;
+}
+
+// At a rack: the ring of a shelf's stepping stone lights under the player.
+bool OnShelfRing() {
+  PlayerController* player = PlayerController::ins();
+  engine::ui::Image* ring = player ? player->backupCircle.get() : nullptr;
+  return ring && ring->gameObject()->activeInHierarchy();
+}
+
+// The player is seen whole in the store: nothing drawn between the camera and the body, feet to
+// head (a wall the camera looks through is hidden, so it does not count), and the camera over the
+// player's own room.
+bool PlayerInSight() {
+  CameraController* rig = CameraController::ins();
+  const engine::Camera* cam = rig ? rig->cam.get() : nullptr;
+  PlayerController* player = PlayerController::ins();
+  engine::SceneObject* body = player ? player->trans.get() : nullptr;
+  if (!cam || !body) return false;
+  auto& physics = rig->runtime().Extension<engine::PhysicsWorld>();
+  auto drawnBetween = [&](const engine::Vector3& from, const engine::Vector3& to, float shortBy) {
+    const float length = glm::distance(from, to);
+    if (length <= shortBy) return false;
+    auto hit = physics.Raycast(from, (to - from) / length, length - shortBy,
+                               engine::LayerMask::kDefaultRaycastLayers, engine::QueryTriggerInteraction::Ignore);
+    if (!hit || !hit->collider) return false;
+    engine::SceneObject* blocker = hit->collider->gameObject();
+    if (Wall* wall = blocker->GetComponent<Wall>()) return wall->render && wall->render->enabled();
+    auto* mesh = blocker->GetComponent<engine::MeshRenderer>();
+    return mesh && mesh->enabled();
+  };
+  const engine::Vector3 eye = cam->transform().position();
+  const engine::Vector3 feet = body->transform().position();
+  for (float height : {0.2f, 0.8f, 1.4f})
+    if (drawnBetween(eye, feet + engine::Vector3(0, height, 0), 0.6f)) return false;
+  // The camera hangs over the player's room, not behind one of its walls: no wall stands between
+  // the spot under the camera and the player.
+  const engine::Vector3 waist(0, 1, 0);
+  engine::Vector3 under = eye;
+  under.y = feet.y;
+  const float across = glm::distance(under, feet);
+  if (across > 0.01f &&
+      physics.Raycast(under + waist, (feet - under) / across, across, rig->wallLayer,
+                      engine::QueryTriggerInteraction::Ignore))
+    return false;
+  return true;
 }
 
 constexpr std::array<std::string_view, 5> kMoments{"shopping", "rate", "curtain", "leaderboard", "end"};
@@ -49,10 +101,12 @@ bool Reached(std::string_view name, UIManager& ui) {
     auto* gameplay = ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay);
     // Shown, not covered by a salon or the cabin, and the clock still running.
     if (!ui.IsOpen(CanvasID::CanvasGameplay) || !Active(gameplay) || gameplay->startTime <= 0 ||
-        gameplay->currentTime <= 0)
+        gameplay->currentTime <= kClockLeft)
       return false;
     const float shopped = gameplay->startTime - gameplay->currentTime;
-    return shopped >= kShoppingLatest || (shopped >= kShoppingSeconds && RivalsInSight() >= kRivalsInSight);
+    // Early on, a crowd of rivals around the player; later, the player at a rack.
+    if (shopped < kShoppingSeconds || !PlayerInSight()) return false;
+    return RivalsInSight() >= kRivalsInSight || (shopped >= kShoppingLatest && OnShelfRing());
   }
   if (name == "rate") {
     auto* rate = ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance);

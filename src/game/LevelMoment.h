@@ -1,8 +1,8 @@
 // --shot-at: waits in a played level (by a person or by --autoplay) for one moment of the level, then
 // ends the run a given time later, so --screenshot catches the real game there rather than a screen
 // staged by --preview. The moments of the first level played:
-//   shopping     the store with the gameplay overlay, 40 s into the countdown and two rivals in
-//                sight (at 90 s whoever is in sight)
+//   shopping     the store with the gameplay overlay, the countdown running: from 10 s in, the
+//                player seen whole with three rivals in sight, or from 30 s in at a rack
 //   rate         the runway: an opponent walking, the star vote given
 //   curtain      the curtain screen, as soon as it opens over the stage
 //   leaderboard  the results board once the drapes have parted off it

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                      auto* gameplay = ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay);
                      ASSERT_TRUE(ui.IsOpen(CanvasID::CanvasGameplay) && gameplay);
                      EXPECT_TRUE(Active(gameplay->gameObject()));
-                     EXPECT_GE(gameplay->startTime - gameplay->currentTime, 40.f);
-                     EXPECT_GT(gameplay->currentTime, 0.f);
+                     EXPECT_GE(gameplay->startTime - gameplay->currentTime, 10.f);
+                     EXPECT_GT(gameplay->currentTime, 5.f);
                    }},
         MomentCase{"rate", 0.5,
                    [](UIManager& ui) {
