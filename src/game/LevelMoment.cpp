@@ -67,8 +67,9 @@ bool PlayerInSight() {
   auto drawnBetween = [&](const engine::Vector3& from, const engine::Vector3& to, float shortBy) {
     const float length = glm::distance(from, to);
     if (length <= shortBy) return false;
-    auto hit = physics.Raycast(from, (to - from) / length, length - shortBy,
-                               engine::LayerMask::kDefaultRaycastLayers, engine::QueryTriggerInteraction::Ignore);
+    auto hit =
+        physics.Raycast(from, (to - from) / length, length - shortBy,
+                        engine::LayerMask::kDefaultRaycastLayers, engine::QueryTriggerInteraction::Ignore);
     if (!hit || !hit->collider) return false;
     engine::SceneObject* blocker = hit->collider->gameObject();
     if (Wall* wall = blocker->GetComponent<Wall>()) return wall->render && wall->render->enabled();
@@ -85,9 +86,8 @@ bool PlayerInSight() {
   engine::Vector3 under = eye;
   under.y = feet.y;
   const float across = glm::distance(under, feet);
-  if (across > 0.01f &&
-      physics.Raycast(under + waist, (feet - under) / across, across, rig->wallLayer,
-                      engine::QueryTriggerInteraction::Ignore))
+  if (across > 0.01f && physics.Raycast(under + waist, (feet - under) / across, across, rig->wallLayer,
+                                        engine::QueryTriggerInteraction::Ignore))
     return false;
   return true;
 }

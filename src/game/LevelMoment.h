@@ -29,7 +29,8 @@ class LevelMomentWatch {
   // Watches from the next frame on. `reached` runs on the frame the moment comes (the bot stops acting
   // there); `seconds` of unscaled time later, at the first frame not lit by a photo flash, the run is
   // asked to quit and that frame is the last one drawn.
-  LevelMomentWatch(engine::Runtime& runtime, const std::string& name, double seconds, std::function<void()> reached);
+  LevelMomentWatch(engine::Runtime& runtime, const std::string& name, double seconds,
+                   std::function<void()> reached);
   ~LevelMomentWatch();
   LevelMomentWatch(const LevelMomentWatch&) = delete;
   LevelMomentWatch& operator=(const LevelMomentWatch&) = delete;

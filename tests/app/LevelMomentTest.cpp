@@ -49,7 +49,8 @@ TEST_P(MomentTable, TheRunEndsWithTheLevelAtTheMoment) {
   });
   bot = std::make_unique<game::Autoplay>(game.rt, game::Autoplay::Options{.seed = 7}, nullptr);
   // A level takes a few minutes of game time; ten is past the bot's own bound.
-  for (int i = 0; i < 60 * 600 && !game.rt.application.quitRequested(); ++i) game.rt.Frame(GameSceneRun::kStep);
+  for (int i = 0; i < 60 * 600 && !game.rt.application.quitRequested(); ++i)
+    game.rt.Frame(GameSceneRun::kStep);
   ASSERT_EQ(bot->failure(), "");
   ASSERT_TRUE(watch.done()) << "the bot is at " << bot->phase();
   EXPECT_TRUE(held);
@@ -61,53 +62,54 @@ TEST_P(MomentTable, TheRunEndsWithTheLevelAtTheMoment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, MomentTable,
-    testing::Values(
-        MomentCase{"shopping", 0.5,
-                   [](UIManager& ui) {
-                     auto* gameplay = ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay);
-                     ASSERT_TRUE(ui.IsOpen(CanvasID::CanvasGameplay) && gameplay);
-                     EXPECT_TRUE(Active(gameplay->gameObject()));
-                     EXPECT_GE(gameplay->startTime - gameplay->currentTime, 10.f);
-                     EXPECT_GT(gameplay->currentTime, 5.f);
-                   }},
-        MomentCase{"rate", 0.5,
-                   [](UIManager& ui) {
-                     auto* rate = ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance);
-                     ASSERT_TRUE(ui.IsOpen(CanvasID::CanvasRatePerformance) && rate);
-                     EXPECT_TRUE(Active(rate->rateTable.get()));
-                     EXPECT_TRUE(rate->isRated);
-                     EXPECT_TRUE(Active(rate->starOns[0].get()));  // the vote lights at least one star
-                     EXPECT_FALSE(Active(rate->whitePanel.get()));  // the frame kept is not a photo flash
-                     // The one voted on is still walking.
-                     EnemyManager* enemies = EnemyManager::ins();
-                     ASSERT_TRUE(enemies && enemies->curCandidate > 0);
-                     Enemy* walker = enemies->enemyList[enemies->curCandidate - 1].get();
-                     ASSERT_TRUE(walker);
-                     EXPECT_FALSE(walker->catwalkRou.IsDone()) << walker->candidateName;
-                   }},
-        MomentCase{"curtain", 0,
-                   [](UIManager& ui) {
-                     EXPECT_TRUE(ui.IsOpen(CanvasID::CanvasCurtain));
-                     EXPECT_FALSE(ui.IsOpen(CanvasID::CanvasLeaderBoard));
-                   }},
-        // Past the time the bot would take to press Next.
-        MomentCase{"leaderboard", 1.5,
-                   [](UIManager& ui) {
-                     EXPECT_TRUE(ui.IsOpen(CanvasID::CanvasLeaderBoard));
-                     EXPECT_FALSE(ui.IsOpen(CanvasID::CanvasEnd));
-                     ASSERT_NE(MapManager::ins(), nullptr);
-                     EXPECT_EQ(MapManager::ins()->candidateList.size(), 6u);
-                   }},
-        // Past the plain-reward button's delay: a playing bot would have tapped one of the two.
-        MomentCase{"end", CanvasEnd::kNoThanksDelay + 1, [](UIManager& ui) {
-                     auto* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd);
-                     ASSERT_TRUE(ui.IsOpen(CanvasID::CanvasEnd) && end);
-                     EXPECT_TRUE(Active(end->main.get()));
-                     EXPECT_FALSE(end->rewardPaid());
-                     ASSERT_TRUE(end->bonusBtn && end->noTksBtn);
-                     EXPECT_TRUE(end->bonusBtn->IsInteractable());
-                     EXPECT_TRUE(Active(end->noTksBtn->gameObject()));
-                   }}));
+    testing::Values(MomentCase{"shopping", 0.5,
+                               [](UIManager& ui) {
+                                 auto* gameplay = ui.Screen<CanvasGameplay>(CanvasID::CanvasGameplay);
+                                 ASSERT_TRUE(ui.IsOpen(CanvasID::CanvasGameplay) && gameplay);
+                                 EXPECT_TRUE(Active(gameplay->gameObject()));
+                                 EXPECT_GE(gameplay->startTime - gameplay->currentTime, 10.f);
+                                 EXPECT_GT(gameplay->currentTime, 5.f);
+                               }},
+                    MomentCase{
+                        "rate", 0.5,
+                        [](UIManager& ui) {
+                          auto* rate = ui.Screen<CanvasRatePerformance>(CanvasID::CanvasRatePerformance);
+                          ASSERT_TRUE(ui.IsOpen(CanvasID::CanvasRatePerformance) && rate);
+                          EXPECT_TRUE(Active(rate->rateTable.get()));
+                          EXPECT_TRUE(rate->isRated);
+                          EXPECT_TRUE(Active(rate->starOns[0].get()));  // the vote lights at least one star
+                          EXPECT_FALSE(
+                              Active(rate->whitePanel.get()));  // the frame kept is not a photo flash
+                          // The one voted on is still walking.
+                          EnemyManager* enemies = EnemyManager::ins();
+                          ASSERT_TRUE(enemies && enemies->curCandidate > 0);
+                          Enemy* walker = enemies->enemyList[enemies->curCandidate - 1].get();
+                          ASSERT_TRUE(walker);
+                          EXPECT_FALSE(walker->catwalkRou.IsDone()) << walker->candidateName;
+                        }},
+                    MomentCase{"curtain", 0,
+                               [](UIManager& ui) {
+                                 EXPECT_TRUE(ui.IsOpen(CanvasID::CanvasCurtain));
+                                 EXPECT_FALSE(ui.IsOpen(CanvasID::CanvasLeaderBoard));
+                               }},
+                    // Past the time the bot would take to press Next.
+                    MomentCase{"leaderboard", 1.5,
+                               [](UIManager& ui) {
+                                 EXPECT_TRUE(ui.IsOpen(CanvasID::CanvasLeaderBoard));
+                                 EXPECT_FALSE(ui.IsOpen(CanvasID::CanvasEnd));
+                                 ASSERT_NE(MapManager::ins(), nullptr);
+                                 EXPECT_EQ(MapManager::ins()->candidateList.size(), 6u);
+                               }},
+                    // Past the plain-reward button's delay: a playing bot would have tapped one of the two.
+                    MomentCase{"end", CanvasEnd::kNoThanksDelay + 1, [](UIManager& ui) {
+                                 auto* end = ui.Screen<CanvasEnd>(CanvasID::CanvasEnd);
+                                 ASSERT_TRUE(ui.IsOpen(CanvasID::CanvasEnd) && end);
+                                 EXPECT_TRUE(Active(end->main.get()));
+                                 EXPECT_FALSE(end->rewardPaid());
+                                 ASSERT_TRUE(end->bonusBtn && end->noTksBtn);
+                                 EXPECT_TRUE(end->bonusBtn->IsInteractable());
+                                 EXPECT_TRUE(Active(end->noTksBtn->gameObject()));
+                               }}));
 
 // The first level's end screen closes and the moment never came (the runway was skipped, say): the
 // run ends then rather than playing on, and the watch says the moment was missed.
@@ -139,8 +141,9 @@ class ShotAtProgram : public testing::TestWithParam<ProgramCase> {};
 TEST_P(ShotAtProgram, EndsAtTheMomentOrSaysItWasNotReached) {
   const ProgramCase& c = GetParam();
   programtest::TempFolder f("shot-at");
-  auto run = programtest::RunProgram("--headless --autoplay --seed 7 --clock 2026-12-24T10:00:00 --data-dir " +
-                                     f.Sub("data") + " " + c.args);
+  auto run =
+      programtest::RunProgram("--headless --autoplay --seed 7 --clock 2026-12-24T10:00:00 --data-dir " +
+                              f.Sub("data") + " " + c.args);
   EXPECT_EQ(run.code, c.code) << run.output;
   EXPECT_THAT(run.output, testing::HasSubstr(c.outputPart));
   EXPECT_THAT(run.output, testing::Not(testing::HasSubstr("level=1 ")));  // no level finished

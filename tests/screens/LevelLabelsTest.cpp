@@ -28,9 +28,10 @@ TEST(LevelScreenLabels, EveryButtonLabelKeepsToOneLineInEveryLanguage) {
   screens::BuildRatingScreens(g.rt, *g.ui, data);
   screens::BuildBoardScreens(g.rt, *g.ui, data);
   screens::BuildCanvasStart(g.rt, *g.ui, data);
-  const CanvasID screens[] = {CanvasID::CanvasStart, CanvasID::CanvasGameplay, CanvasID::CanvasRatePerformance, CanvasID::CanvasEnd,
-                              CanvasID::CanvasLeaderBoard, CanvasID::CanvasCabin, CanvasID::CanvasHairSalon,
-                              CanvasID::CanvasSkinSalon};
+  const CanvasID screens[] = {CanvasID::CanvasStart,           CanvasID::CanvasGameplay,
+                              CanvasID::CanvasRatePerformance, CanvasID::CanvasEnd,
+                              CanvasID::CanvasLeaderBoard,     CanvasID::CanvasCabin,
+                              CanvasID::CanvasHairSalon,       CanvasID::CanvasSkinSalon};
   // Every button shown, the ones a level shows later (cabin, skip) too, so their texts follow the
   // language; screens that build buttons as they open are gathered again each time.
   auto labels = [&] {
@@ -64,11 +65,11 @@ TEST(LevelScreenLabels, EveryButtonLabelKeepsToOneLineInEveryLanguage) {
       // The lobby's side buttons, set small, may take a second line; every label keeps all its lines.
       if (t->fontSize >= style::kButtonLabelSize)
         EXPECT_LE(t->preferredWidth(), box.width + 0.01f)
-            << button << ": \"" << t->GetText() << "\" needs " << t->preferredWidth() << " units, its box has "
-            << box.width;
+            << button << ": \"" << t->GetText() << "\" needs " << t->preferredWidth()
+            << " units, its box has " << box.width;
       EXPECT_LE(t->preferredHeight(), box.height + 0.01f)
-          << button << ": \"" << t->GetText() << "\" needs " << t->preferredHeight() << " units of height, its box has "
-          << box.height;
+          << button << ": \"" << t->GetText() << "\" needs " << t->preferredHeight()
+          << " units of height, its box has " << box.height;
     }
   }
 }
