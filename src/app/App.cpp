@@ -8,6 +8,7 @@
 
 #include "game/Autoplay.h"
 #include "game/DanceStageScene.h"
+#include "game/LevelMoment.h"
 #include "game/Scenes.h"
 #include "game/ScreenPreview.h"
 #include "engine/Content.h"
@@ -186,6 +187,11 @@ int Run(const Options& options) {
   if (!options.preview.empty()) game::StartPreview(runtime, options.preview, options.previewSeconds);
 
   std::unique_ptr<game::Autoplay> bot;
+  std::unique_ptr<game::LevelMomentWatch> moment;
+  if (!options.shotAt.empty())
+    moment = std::make_unique<game::LevelMomentWatch>(runtime, options.shotAt, options.shotAtSeconds, [&bot] {
+      if (bot) bot->Hold();
+    });
   if (options.autoplay)
     bot = std::make_unique<game::Autoplay>(
         runtime, game::Autoplay::Options{.seed = seed, .levels = options.levels},
@@ -197,14 +203,21 @@ int Run(const Options& options) {
     std::cerr << "runway: --autoplay: " << bot->failure() << "\n";
     exitCode = 3;
   }
+  // A picture of another moment would pass for the one asked for: none is saved.
+  const bool momentMissed = moment && !moment->done();
+  if (momentMissed) {
+    std::cerr << "runway: --shot-at: the run ended before the level reached " << options.shotAt << "\n";
+    if (exitCode == 0) exitCode = 1;
+  }
 #if RUNWAY_HAS_SDL
-  if (window && !options.screenshotFile.empty()) {
+  if (window && !options.screenshotFile.empty() && !momentMissed) {
     if (window->SaveScreenshot(options.screenshotFile))
       engine::Log::Info("runway: screenshot saved to " + options.screenshotFile);
     else
       exitCode = 1;
   }
 #endif
+  moment.reset();
   bot.reset();
   runtime.SendApplicationQuit();
   if (!runtime.prefs().Save()) engine::Log::Error("runway: the preferences could not be saved at quit");

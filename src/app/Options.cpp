@@ -7,6 +7,7 @@
 
 #include "engine/Json.h"
 #include "engine/WallClock.h"
+#include "game/LevelMoment.h"
 #include "game/ScreenPreview.h"
 
 namespace app {
@@ -31,6 +32,22 @@ bool LooksLikeLocale(const std::string& s) {
   if (s.empty() || s.size() > 16 || s.front() == '-' || s.front() == '_') return false;
   for (char c : s)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  return true;
+}
+
+// "NAME" or "NAME@S" with S seconds from 0 to 3600; `seconds` keeps its default without '@'.
+bool SplitSeconds(const std::string& flag, const std::string& v, std::string& name, double& seconds,
+                  std::string& error) {
+  name = v.substr(0, v.find('@'));
+  if (name.size() == v.size()) return true;
+  std::string at = v.substr(name.size() + 1);
+  char* end = nullptr;
+  double s = std::strtod(at.c_str(), &end);
+  if (at.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
+    error = flag + ": the seconds after '@' must be a number from 0 to 3600, not " + engine::TextExcerpt(at);
+    return false;
+  }
+  seconds = s;
   return true;
 }
 
@@ -64,6 +81,10 @@ std::string Usage() {
          "                      finished level (level, theme, place, score, gold before->after, stars,\n"
          "                      the reward paid, the gold spent at the shelves, the board's scores)\n"
          "  --levels N          with --autoplay: stop after N finished levels\n"
+         "  --shot-at M[@S]     end the run S seconds (default 0.5) after the first level played reaches\n"
+         "                      the moment M: shopping (the store, rivals in sight), rate\n"
+         "                      (an opponent on the runway, voted on), curtain, leaderboard, end (the\n"
+         "                      podium); with --autoplay the bot stops acting there; for --screenshot\n"
          "  --dance-stage       open the dance stage preview instead of the game (Space dances,\n"
          "                      W A S D and Q E move the camera, type an item id and press Enter)\n"
          "  --version           print the version and exit\n"
@@ -149,7 +170,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.locale = v;
     } else if (a == "--preview") {
       if (!value(v)) return r;
-      std::string name = v.substr(0, v.find('@'));
+      std::string name;
+      double seconds = o.previewSeconds;
+      if (!SplitSeconds(a, v, name, seconds, r.error)) return r;
       if (!game::IsPreviewName(name)) {
         r.error = "--preview needs message, question, fade, curtain, loading, internet, novideo, settings, "
                   "language, gameplay, start, roulette, cabin, hairsalon, skinsalon, rate, end, leaderboard, "
@@ -159,16 +182,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.preview = name;
-      if (name.size() < v.size()) {
-        std::string at = v.substr(name.size() + 1);
-        char* end = nullptr;
-        double s = std::strtod(at.c_str(), &end);
-        if (at.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
-          r.error = "--preview: the seconds after '@' must be a number from 0 to 3600, not " + engine::TextExcerpt(at);
-          return r;
-        }
-        o.previewSeconds = s;
+      o.previewSeconds = seconds;
+    } else if (a == "--shot-at") {
+      if (!value(v)) return r;
+      std::string name;
+      double seconds = o.shotAtSeconds;
+      if (!SplitSeconds(a, v, name, seconds, r.error)) return r;
+      if (!game::IsLevelMomentName(name)) {
+        r.error = "--shot-at needs a moment of the level (" + game::LevelMomentNames() + "), not " +
+                  engine::TextExcerpt(v);
+        return r;
       }
+      o.shotAt = name;
+      o.shotAtSeconds = seconds;
     } else if (a == "--clock") {
       if (!value(v)) return r;
       std::string why;
@@ -196,6 +222,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.autoplay && (o.danceStage || !o.preview.empty())) {
     r.error = "--autoplay plays the game; it cannot go with --dance-stage or --preview";
+    return r;
+  }
+  if (!o.shotAt.empty() && (o.danceStage || !o.preview.empty())) {
+    r.error = "--shot-at waits for a moment of the played level; it cannot go with --dance-stage or --preview";
     return r;
   }
   if (o.headless && !o.screenshotFile.empty())

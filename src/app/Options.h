@@ -23,6 +23,8 @@ struct Options {
   std::string locale;          // a locale code ("vi", "pt-BR"); empty: the game's own choice
   std::string preview;         // a framework panel to show once the lobby starts (game/ScreenPreview.h)
   double previewSeconds = 1;   // then the run ends this much real time later
+  std::string shotAt;          // a moment of the played level to end the run at (game/LevelMoment.h)
+  double shotAtSeconds = 0.5;  // then the run ends this much run time later
   bool danceStage = false;     // open the dance stage preview instead of the game
   bool autoplay = false;       // a seeded bot plays (game/Autoplay.h)
   int levels = 0;              // with autoplay: stop after this many finished levels; 0 plays on

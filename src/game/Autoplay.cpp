@@ -173,6 +173,7 @@ struct Autoplay::State {
   bool choiceDone = false;
   bool moodDrawn = false;
   int coinOnRing = 0;
+  bool held = false;
   bool showcaseAnswered = false;
   bool showcaseYes = false;
 
@@ -215,7 +216,7 @@ struct Autoplay::State {
   }
 
   void Tick() {
-    if (!failure.empty() || rt.application.quitRequested()) return;
+    if (held || !failure.empty() || rt.application.quitRequested()) return;
     UIManager* screens = UIManager::ins();
     if (!screens) return;  // still in the first-loading scene
     if (phase != Phase::Lobby && Now() - levelSince > options.levelBoundSeconds) {
@@ -672,6 +673,7 @@ Autoplay::~Autoplay() {
 }
 
 int Autoplay::finishedLevels() const { return state_->finished; }
+void Autoplay::Hold() { state_->held = true; }
 const std::string& Autoplay::failure() const { return state_->failure; }
 std::string Autoplay::phase() const { return PhaseName(state_->phase); }
 

@@ -47,6 +47,9 @@ class Autoplay {
   Autoplay& operator=(const Autoplay&) = delete;
 
   int finishedLevels() const;
+  // From now on the bot does nothing more, as a person who stops with the thumb where it is: the game
+  // is seen as it stands and the level goes on by itself.
+  void Hold();
   // Empty while all is well; else why the bot stopped the run.
   const std::string& failure() const;
   // Where the bot is in the level, for messages: "lobby", "countdown", "shopping", "show".

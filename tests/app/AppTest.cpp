@@ -67,13 +67,30 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{{"--autoplay", "--levels", "-2"}, "from 1 to 1000000"},
                     OptionCase{{"--autoplay", "--levels", "2.5"}, "from 1 to 1000000"},
                     OptionCase{{"--autoplay", "--preview", "fade"}, "cannot go with --dance-stage or --preview"},
-                    OptionCase{{"--dance-stage", "--autoplay"}, "cannot go with --dance-stage or --preview"}));
+                    OptionCase{{"--dance-stage", "--autoplay"}, "cannot go with --dance-stage or --preview"},
+                    OptionCase{{"--autoplay", "--shot-at", "end@3.5", "--screenshot", "end.png"}, ""},
+                    OptionCase{{"--shot-at", "leaderboard"}, ""},  // a person plays up to it
+                    OptionCase{{"--shot-at"}, "--shot-at needs a value"},
+                    OptionCase{{"--shot-at", "podium"},
+                               "--shot-at needs a moment of the level (shopping, rate, curtain, leaderboard, end), "
+                               "not \"podium\""},
+                    OptionCase{{"--shot-at", "rate@"}, "--shot-at: the seconds after '@' must be a number"},
+                    OptionCase{{"--shot-at", "end@4000"}, "from 0 to 3600, not \"4000\""},
+                    OptionCase{{"--shot-at", "end", "--preview", "fade"}, "cannot go with --dance-stage or --preview"},
+                    OptionCase{{"--dance-stage", "--shot-at", "end"}, "cannot go with --dance-stage or --preview"}));
 
 TEST(Options, PreviewNamesAPanelAndWhenTheRunEnds) {
   auto r = app::ParseOptions({"--preview", "fade@0.25"});
   EXPECT_EQ(r.options.preview, "fade");
   EXPECT_DOUBLE_EQ(r.options.previewSeconds, 0.25);
   EXPECT_DOUBLE_EQ(app::ParseOptions({"--preview", "message"}).options.previewSeconds, 1);
+}
+
+TEST(Options, ShotAtNamesAMomentAndTheTimeAfterIt) {
+  auto r = app::ParseOptions({"--autoplay", "--shot-at", "rate@2"});
+  EXPECT_EQ(r.options.shotAt, "rate");
+  EXPECT_DOUBLE_EQ(r.options.shotAtSeconds, 2);
+  EXPECT_DOUBLE_EQ(app::ParseOptions({"--shot-at", "end"}).options.shotAtSeconds, 0.5);
 }
 
 TEST(Options, ValuesArriveParsed) {

@@ -91,18 +91,19 @@ CanvasGameplay* BuildCanvasGameplay(engine::Runtime& rt, DataManager* data, Game
   screen->iconTheme = theme.icon;
   screen->themeTxt = theme.name;
 
-  // The two optional buttons on the right edge, above the joystick's reach.
+  // The two optional buttons on the right edge, wide enough for the longest translation on one line,
+  // under the theme and above the player's figure in the middle of the screen.
   const ui::Place right{.anchorMin = {1, 0.5f}, .anchorMax = {1, 0.5f}};
   ui::Place showcasePlace = right;
-  showcasePlace.position = {-200, 160};
-  showcasePlace.size = {360, 120};
+  showcasePlace.position = {-230, 440};
+  showcasePlace.size = {420, 120};
   ui::Button* showcase = style::PrimaryButton(*safe, "btnShowcase", "", showcasePlace);
   LocalizeLabel(*showcase, "ui_showcase");
   showcase->onClick.AddListener(*screen, [](CanvasGameplay& s) { s.OnClickShowcase(); });
   screen->showcaseBtn = showcase->gameObject();
   ui::Place cabinPlace = right;
-  cabinPlace.position = {-200, 20};
-  cabinPlace.size = {360, 120};
+  cabinPlace.position = {-230, 300};
+  cabinPlace.size = {420, 120};
   ui::Button* cabin = style::SecondaryButton(*safe, "btnCabin", "", cabinPlace);
   LocalizeLabel(*cabin, "ui_cabin");
   cabin->onClick.AddListener(*screen, [](CanvasGameplay& s) { s.OnCabinClick(); });

@@ -136,7 +136,8 @@ CanvasRatePerformance* BuildCanvasRatePerformance(engine::Runtime& rt, DataManag
   BuildStars(*screen, r);
   rate->gameObject()->SetActive(false);
   screen->rateTable = rate->gameObject();
-  ui::RectTransform* emo = ui::CreateRect("SpawnEmoPos", *safe, At({0.5f, 0}, {0, 640}, {10, 10}));
+  // The reactions rise beside the runway, not over the outfit being voted on.
+  ui::RectTransform* emo = ui::CreateRect("SpawnEmoPos", *safe, At({0.5f, 0}, {360, 640}, {10, 10}));
   screen->spawnEmoPos = emo->gameObject();
 
   ui::Button* pose = style::PrimaryButton(*safe, "btnAnimTab", "", At({0.5f, 0}, {0, 150}, {520, style::kButtonHeight}));
@@ -155,7 +156,9 @@ CanvasEnd* BuildCanvasEnd(engine::Runtime& rt, DataManager* data) {
   ui::RectTransform* safe = style::SafeArea(*ui::CanvasRect(*canvas));
   auto* screen = root->AddComponent<CanvasEnd>();
   screen->data = data;
-  screen->goldTxt = TopGold(*safe);
+  // Under the ceremony's title sign, which the camera frames across the top of the screen.
+  screen->goldTxt = Counter(*safe, "Gold", style::Icon::Coin, At({0.5f, 1}, {-340, -300}, {300, 100}),
+                            engine::Color::White());
 
   // The reward panel low on the screen; the winners on the podium stay in view above it.
   ui::Image* panel = style::Panel(*safe, "Main", At({0.5f, 0}, {0, 340}, {940, 640}));

@@ -93,29 +93,37 @@ CanvasStart* BuildCanvasStart(engine::Runtime& rt, UIManager& manager, DataManag
     engine::Handle<engine::SceneObject>* button;
     engine::Handle<engine::SceneObject>* dot;
   };
+  // As wide as the safe margin and the player's figure between them allow; their labels are set
+  // small and take a second line where a language's words are long ("Regalo araw-araw").
+  const engine::Vector2 lobbySize{330, 112};
+  const float side = 540 - style::kSafeMargin - lobbySize.x / 2;
   const Lobby buttons[] = {
-      {"btnInventory", "ui_shop", -350, 240, &CanvasStart::OnClickInventory, nullptr, nullptr},
-      {"btnDaily", "ui_daily", -350, 90, &CanvasStart::OnClickDaily, &screen->dailyBtn, &screen->dailyDot},
-      {"btnOnline", "ui_online", -350, -60, &CanvasStart::OnClickOnline, &screen->onlineBtn, &screen->onlineDot},
-      {"btnStylish", "ui_stylish", 350, 240, &CanvasStart::OnClickStylish, &screen->stylishBtn, &screen->stylishDot},
-      {"btnCustom", "ui_customize", 350, 90, &CanvasStart::OnClickCustom, &screen->customBtn, nullptr},
-      {"btnAchievement", "ui_achievements", 350, -60, &CanvasStart::OnClickAchievement, &screen->achieBtn, nullptr},
-      {"btnEvent", "ui_event", 350, -210, &CanvasStart::OnClickEvent, &screen->eventBtn, nullptr},
+      {"btnInventory", "ui_shop", -side, 240, &CanvasStart::OnClickInventory, nullptr, nullptr},
+      {"btnDaily", "ui_daily", -side, 90, &CanvasStart::OnClickDaily, &screen->dailyBtn, &screen->dailyDot},
+      {"btnOnline", "ui_online", -side, -60, &CanvasStart::OnClickOnline, &screen->onlineBtn, &screen->onlineDot},
+      {"btnStylish", "ui_stylish", side, 240, &CanvasStart::OnClickStylish, &screen->stylishBtn, &screen->stylishDot},
+      {"btnCustom", "ui_customize", side, 90, &CanvasStart::OnClickCustom, &screen->customBtn, nullptr},
+      {"btnAchievement", "ui_achievements", side, -60, &CanvasStart::OnClickAchievement, &screen->achieBtn, nullptr},
+      {"btnEvent", "ui_event", side, -210, &CanvasStart::OnClickEvent, &screen->eventBtn, nullptr},
   };
-  const engine::Vector2 lobbySize{300, 112};
   for (const Lobby& b : buttons) {
     ui::Button* button = style::SecondaryButton(*safe, b.name, "", At({0.5f, 0.5f}, {b.x, b.y}, lobbySize));
     LocalizeLabel(*button, b.key);
+    if (engine::Transform* label = button->gameObject()->transform().Find("Label"))
+      if (auto* text = label->gameObject()->GetComponent<ui::Text>()) {
+        text->fontSize = style::kSmallSize;
+        text->lineSpacing = 0.9f;
+      }
     auto click = b.click;
     button->onClick.AddListener(*screen, [click](CanvasStart& s) { (s.*click)(); });
     if (b.button) *b.button = button->gameObject();
     if (b.dot) *b.dot = Dot(*button->gameObject()->GetComponent<ui::RectTransform>(), lobbySize);
   }
   // The online gift's countdown under its button; the event's glow behind its button.
-  ui::Text* online = style::Body(*safe, "OnlineCountdown", "", At({0.5f, 0.5f}, {-350, -140}, {300, 56}));
+  ui::Text* online = style::Body(*safe, "OnlineCountdown", "", At({0.5f, 0.5f}, {-side, -140}, {lobbySize.x, 56}));
   online->raycastTarget = false;
   screen->onlineCdTxt = online;
-  ui::Image* glow = style::IconImage(*safe, "EventGlow", style::Icon::Star, At({0.5f, 0.5f}, {470, -180}, {90, 90}),
+  ui::Image* glow = style::IconImage(*safe, "EventGlow", style::Icon::Star, At({0.5f, 0.5f}, {side + 120, -180}, {90, 90}),
                                      engine::Color::White());
   glow->raycastTarget = false;
   glow->gameObject()->SetActive(false);
