@@ -30,11 +30,24 @@ void CameraController::Update() {
   PlayerController* player = PlayerController::ins();
   if (!player) {
     hit.reset();
+    sightHits.clear();
     return;
   }
   const engine::Transform& p = player->transform();
-  hit = runtime().Extension<engine::PhysicsWorld>().Raycast(p.position() + p.up() * kViewRayLift, -p.forward(),
-                                                           kViewRayLength, wallLayer);
+  auto& physics = runtime().Extension<engine::PhysicsWorld>();
+  const engine::Vector3 from = p.position() + p.up() * kViewRayLift;
+  hit = physics.Raycast(from, -p.forward(), kViewRayLength, wallLayer);
+  sightHits.clear();
+  if (engine::Camera* c = cam.get()) {
+    const engine::Vector3 toCamera = c->transform().position() - from;
+    sightHits = physics.RaycastAll(from, toCamera, glm::length(toCamera), wallLayer);
+  }
+}
+
+bool CameraController::BlocksSight(const engine::Transform* t) const {
+  for (const auto& h : sightHits)
+    if (h.transform() == t) return true;
+  return false;
 }
 
 bool CameraController::Rig(engine::Transform*& holder, engine::Transform*& camera, const char* operation) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/SingletonComponent.h"
 #include "engine/Math.h"
@@ -37,6 +38,7 @@ class CameraController : public SingletonComponent<CameraController> {
   CameraPos preCeremonyCamHolderStat, ceremonyCamHolderStat;
   CameraPos preCeremonyMainCamStat, ceremonyMainCamStat;
   int wallLayer = 64;
+  std::vector<engine::RaycastHit> sightHits;  // on the line from the player up to the camera
 
   void SetCamMainPos();
   void SetCamCabin();
@@ -49,6 +51,9 @@ class CameraController : public SingletonComponent<CameraController> {
 
   // The transform the last view ray hit, or null.
   engine::Transform* HitTransform() const { return hit ? hit->transform() : nullptr; }
+  // Whether `t` stood between the player and the camera at the last frame: the view ray behind the
+  // player misses walls by the camera whenever the player faces sideways or toward it.
+  bool BlocksSight(const engine::Transform* t) const;
 
   std::string TypeName() const override { return "CameraController"; }
 

@@ -10,7 +10,8 @@ void Wall::Update() {
   if (PlayerController* player = PlayerController::ins())
     hide = glm::distance(transform().position(), player->transform().position()) < kHideDistance;
   if (!hide)
-    if (CameraController* rig = CameraController::ins()) hide = rig->HitTransform() == &transform();
+    if (CameraController* rig = CameraController::ins())
+      hide = rig->HitTransform() == &transform() || rig->BlocksSight(&transform());
   if (engine::MeshRenderer* r = render.get()) r->SetEnabled(!hide);
   for (const auto& child : listChildRen)
     if (engine::SceneObject* o = child.get()) o->SetActive(!hide);

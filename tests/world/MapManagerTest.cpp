@@ -520,6 +520,45 @@ TEST_F(MapFixture, AWallBehindThePlayerInTheRigsViewRayHidesAndShowsAgainOnceOut
   EXPECT_TRUE(wall->render->enabled());
 }
 
+// The store camera hangs high behind the player whichever way the player faces, so a wall by the
+// camera blocks the view though it is nowhere behind the player's back.
+TEST_F(MapFixture, AWallBetweenThePlayerAndTheCameraHidesWhicheverWayThePlayerFaces) {
+  auto* player = rt.CreateObject("Player")->AddComponent<PlayerController>();
+  auto* rig = rt.CreateObject("CameraRig")->AddComponent<CameraController>();
+  engine::SceneObject* camera = rt.CreateObject("MainCamera");
+  rig->cam = camera->AddComponent<engine::Camera>();
+  camera->transform().SetPosition({0, 8, -7});
+  engine::SceneObject* wallObject = rt.CreateObject("Wall");
+  wallObject->layer = 6;
+  wallObject->transform().SetPosition({0, 5, -4.5f});  // the lintel by the camera, 6.5 units off
+  wallObject->AddComponent<engine::BoxCollider>(engine::Vector3(4, 3, 0.2f));
+  auto* wall = wallObject->AddComponent<Wall>();
+  wall->render = wallObject->AddComponent<engine::MeshRenderer>();
+  player->transform().SetPosition({0, 0, 0});
+
+  struct Case {
+    const char* name;
+    float playerTurn;
+    engine::Vector3 wallAt;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"facing the camera", 180, {0, 5, -4.5f}, true},
+      {"facing sideways", 90, {0, 5, -4.5f}, true},
+      {"facing away", 0, {0, 5, -4.5f}, true},
+      {"wall off the line of sight", 90, {6, 5, -4.5f}, false},
+      {"wall beyond the camera", 90, {0, 10, -9}, false},
+  };
+  for (const Case& c : cases) {
+    player->transform().SetEulerAngles({0, c.playerTurn, 0});
+    wallObject->transform().SetPosition(c.wallAt);
+    rt.Extension<engine::PhysicsWorld>().SyncTransforms();
+    rt.Frame(1 / 60.f);
+    rt.Frame(1 / 60.f);
+    EXPECT_EQ(wall->render->enabled(), !c.hidden) << c.name;
+  }
+}
+
 TEST_F(MapFixture, CullingLooksFromTheRigsCameraBeforeAnyOther) {
   Line(map->skirtShelfList, 1);
   Shelf& shelf = *map->skirtShelfList[0];
