@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "catalogue/BodyShape.h"
 #include "catalogue/TemplateInternal.h"
 #include "engine/Figure.h"
 
@@ -47,24 +48,25 @@ void AddStand(const TemplateDescription& d, TemplateGeometry& geometry, std::vec
                      {0, 1.40f, 0}});
   } else if (stand == "bust" || stand == "torso") {
     const M body = stand == "torso" && printed ? M::Body : M::Form;
-    parts.push_back({"", "Torso",
-                     form("torso",
-                          [] {
-                            return MeshBuilder::Lathe({{0, 1.0f},
-                                                       {0.12f, 1.0f},
-                                                       {0.135f, 1.13f},
-                                                       {0.15f, 1.25f},
-                                                       {0.11f, 1.32f},
-                                                       {0.045f, 1.34f},
-                                                       {0, 1.34f}},
-                                                      28);
-                          }),
+    // The figure's own torso from the waist up and its neck, so that what lies on the body (a
+    // necklace, a scarf's tail) lies on the bust the same way.
+    const float spine = BoneRestPosition("Spine").y;
+    parts.push_back({"", "Torso", form("torso", [spine] {
+                       constexpr float kWaist = 1.0f;
+                       const auto& body = body_shape::TorsoProfile();
+                       std::vector<engine::Vector2> profile{{0, kWaist},
+                                                            {body_shape::TorsoRadius(kWaist - spine), kWaist}};
+                       for (const engine::Vector2& p : body)
+                         if (p.y + spine > kWaist) profile.push_back({p.x, p.y + spine});
+                       return Combined({{MeshBuilder::Lathe(profile, 28),
+                                         Pose({0, 0, 0}, {1, 0, 0, 0}, {1, 1, body_shape::kTorsoDepth})}});
+                     }),
                      body});
-    parts.push_back({"",
-                     "Neck",
-                     form("bustneck", [] { return MeshBuilder::Cylinder(0.045f, 0.1f, 16); }),
-                     M::Form,
-                     {0, 1.38f, 0}});
+    parts.push_back({"", "Neck", form("bustneck", [] {
+                       return MeshBuilder::Frustum(body_shape::kNeckBottomRadius, body_shape::kNeckTopRadius,
+                                                   body_shape::kNeckHeight, 16);
+                     }),
+                     M::Form, BoneRestPosition("Neck") + engine::Vector3(0, body_shape::kNeckCentre, 0)});
     if (stand == "torso")
       for (float x : {-0.17f, 0.17f})
         parts.push_back({"",
