@@ -102,10 +102,16 @@ void Bag(ShapeContext& c) {
 // A sine that rounding never takes below zero, for fractional powers of it.
 float Sine(float radians) { return std::max(0.0f, std::sin(radians)); }
 
+// Which part of a wing's outline: all of it, or the upper or the lower lobe (above or below the root's
+// level).
+enum class Lobe { All, Upper, Lower };
+
 // One right-hand wing (x >= 0) as a polar outline about its root, normalised to about 1 x 0.6.
-std::vector<Vector2> WingOutline(const std::string& family) {
+std::vector<Vector2> WingOutline(const std::string& family, Lobe part = Lobe::All) {
   std::vector<Vector2> p{{0, 0}};
   auto polar = [&](float from, float to, auto radius) {
+    if (part == Lobe::Upper) from = std::max(from, 0.0f);
+    if (part == Lobe::Lower) to = std::min(to, 0.0f);
     for (float a = from; a <= to + 0.01f; a += 5) {
       float r = radius(a), t = glm::radians(a);
       p.push_back({r * std::cos(t), r * std::sin(t) * 0.6f});
@@ -137,20 +143,36 @@ std::vector<Vector2> WingOutline(const std::string& family) {
 void Wings(ShapeContext& c) {
   const float span = c.P("span"), height = c.P("height"), spread = c.P("spread");
   const Vector3 root{0, 0.12f, -0.16f};
-  std::vector<Vector2> outline = WingOutline(c.d.family);
-  for (Vector2& q : outline) q = {q.x * span, q.y * height / 0.6f * 0.5f};
+  auto scaled = [&](std::vector<Vector2> outline) {
+    for (Vector2& q : outline) q = {q.x * span, q.y * height / 0.6f * 0.5f};
+    return outline;
+  };
+  const std::vector<Vector2> outline = scaled(WingOutline(c.d.family));
   auto poses = [&](float inset) {
     return std::pair{Pose({inset, 0, 0}, Euler(0, spread, 0)),
                      Pose({-inset, 0, 0}, Euler(0, -spread, 0), {-1, 1, 1})};
   };
-  c.Part("Wings",
-         c.Mesh("wing." + c.d.family, {span, height, spread},
-                [&] {
-                  MeshPtr wing = MeshBuilder::Extrude(outline, 0.012f);
-                  auto [right, left] = poses(0.012f);
-                  return Combined({{wing, right}, {wing, left}});
-                }),
-         M::Primary, root);
+  // Butterflies and fairies have their lower lobes in the secondary colour, as their icons show.
+  const bool twoLobes = c.d.family == "butterfly" || c.d.family == "fairy";
+  auto pair = [&](const std::string& key, const std::vector<Vector2>& shape, float depth) {
+    return c.Mesh(key, {span, height, spread}, [&] {
+      MeshPtr wing = MeshBuilder::Extrude(shape, depth);
+      auto [right, left] = poses(0.012f);
+      return Combined({{wing, right}, {wing, left}});
+    });
+  };
+  if (twoLobes) {
+    c.Part("Wings", pair("wing.upper." + c.d.family, scaled(WingOutline(c.d.family, Lobe::Upper)), 0.012f),
+           M::Primary, root);
+    c.Part("LowerWings", pair("wing.lower." + c.d.family, scaled(WingOutline(c.d.family, Lobe::Lower)), 0.010f),
+           M::Secondary, root);
+  } else {
+    c.Part("Wings", pair("wing." + c.d.family, outline, 0.012f), M::Primary, root);
+  }
+  // The slim body between the wings.
+  c.Part("Body",
+         c.Mesh("wing.body", {height}, [&] { return MeshBuilder::Capsule(0.014f, height * 0.55f, 10, 3); }),
+         M::Secondary, root + Vector3(0, -height * 0.05f, -0.004f));
   if (c.I("spots"))
     c.Part(
         "Spots",

@@ -594,15 +594,18 @@ void Hair(ShapeContext& c) {
            c.Mesh("hair.shell." + style, {rh, length}, [&] { return Revolve(profile, from, to, 22, true); }),
            M::Hair, kHeadCentre);
   } else if (style == "ponytail") {
-    // Tied low at the back, under the brim of any hat.
+    // Tied low behind one ear, under the brim of any hat, and falling past the shoulder, where the
+    // icon shows it from the front.
     const float len = 0.13f + 0.15f * length;
-    const Frame tie{kHeadCentre + Vector3(0, -0.03f, -(rh + 0.004f)), Euler(18, 0, 0)};
+    const Vector3 behind = SafeNormalize({0.62f, 0, -0.78f});
+    const Frame tie{kHeadCentre + behind * (rh + 0.004f) + Vector3(0, -0.03f, 0),
+                    engine::math::LookRotation(behind) * Euler(14, 0, 0)};
     c.Part(
         "Tail",
         c.Mesh("hair.tail", {volume, len}, [&] { return MeshBuilder::Capsule(0.032f * volume, len, 14, 4); }),
-        M::Hair, tie.At({0, -len / 2, -0.02f}), tie.rotation);
+        M::Hair, tie.At({0, -len / 2, 0.02f}), tie.rotation * Euler(-12, 0, 0));
     c.Part("Tie", c.Mesh("hair.tie", {}, [] { return MeshBuilder::Torus(0.02f, 0.007f, 14, 6); }), M::Accent,
-           tie.position, Euler(70, 0, 0));
+           tie.position, tie.rotation * Euler(70, 0, 0));
   } else if (style == "bun") {
     const Vector3 at = kHeadCentre + Vector3(0, 0.095f * volume, -0.045f);
     c.Part("CrestBun", c.Mesh("hair.bun", {volume}, [&] { return MeshBuilder::Sphere(0.052f * volume, 16, 10); }),
