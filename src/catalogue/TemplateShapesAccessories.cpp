@@ -199,7 +199,7 @@ void Wings(ShapeContext& c) {
 // How far off the skin a piece lying on it keeps its surface: clear of a printed shirt.
 constexpr float kOffSkin = body_shape::kClothGap + 0.003f;
 // The height in the neck bone's space where a necklace's loop lies round the back of the neck.
-constexpr float kCollarY = 0.038f;
+constexpr float kCollarY = 0.045f;
 
 // The point `lift` off the skin along its outward normal, from the skin at height y towards `angle`
 // (neck bone space, as body_shape::SkinRadius), and that normal. The shoulders slope steeply, so a
@@ -213,6 +213,10 @@ std::pair<Vector3, Vector3> OffSkin(float y, float angle, float lift) {
   const float rr = r + lift * n.x;
   return {out * rr + Vector3(0, y + lift * n.y, 0), SafeNormalize(out * n.x + Vector3(0, n.y, 0))};
 }
+
+// How far a necklace authored with `drop` hangs down the chest: deep enough for its loop to read as
+// the icon's from the shop's camera.
+float Hang(float drop) { return 0.035f + drop; }
 
 // A loop lying on the skin round the base of the neck that drops `drop` to the front, in the neck
 // bone's space; its middle line keeps `lift` off the skin.
@@ -271,7 +275,7 @@ void Pendant(ShapeContext& c, int pendant, float from, float scale) {
 }
 
 void Necklace(ShapeContext& c) {
-  const float chain = c.P("chain"), drop = c.P("drop");
+  const float chain = c.P("chain"), drop = Hang(c.P("drop"));
   // Links big enough to see from the shop's camera, in the icon's two colours.
   const float link = 0.0035f + chain * 0.5f, lift = kOffSkin + link;
   const engine::Color primary = c.d.colors.primary, secondary = c.d.colors.secondary;
@@ -291,7 +295,7 @@ void Necklace(ShapeContext& c) {
 
 void Beads(ShapeContext& c) {
   const int count = c.I("count");
-  const float bead = c.P("bead"), drop = c.P("drop");
+  const float bead = c.P("bead"), drop = Hang(c.P("drop"));
   const engine::Color primary = c.d.colors.primary, secondary = c.d.colors.secondary;
   // Colours go into the vertices, so one white material draws both kinds of bead; the tint is the
   // item's own, so the mesh is cached under its colours too.
