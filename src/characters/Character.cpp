@@ -659,6 +659,11 @@ void Character::WearTintedHair(HairType type, const engine::Color& colour,
   if (!hairMaterial) hairMaterial = std::make_shared<engine::Material>("Standard", "Hair");
   hairMaterial->SetTexture("_MainTex", hairItem ? hairItem->hairTex : nullptr);
   hairMaterial->SetColor("_Color", colour);
-  if (engine::MeshRenderer* hair = currentHair.get()) hair->SetSharedMaterial(hairMaterial);
+  // Every piece of hair (the crown, a tail, a bun) shares the first one's material; ties keep theirs.
+  if (engine::MeshRenderer* hair = currentHair.get()) {
+    const std::shared_ptr<engine::Material> strands = hair->sharedMaterial();
+    for (engine::MeshRenderer* piece : instance->GetComponentsInChildren<engine::MeshRenderer>(true))
+      if (piece->sharedMaterial() == strands) piece->SetSharedMaterial(hairMaterial);
+  }
   FitHatToHair();
 }
