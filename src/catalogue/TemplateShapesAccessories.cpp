@@ -52,8 +52,14 @@ void Bag(ShapeContext& c) {
                   }),
            M::Primary, body, sideways);
   } else if (family == "purse") {
-    c.Part("Body", c.Mesh("bag.purse", {}, [] { return MeshBuilder::Sphere(0.5f, 20, 14); }), M::Primary,
-           body, {1, 0, 0, 0}, {depth, height, width});
+    // A soft pouch: a box rounded as far as its depth allows, as the icon's rounded shape.
+    c.Part("Body",
+           c.Mesh("bag.purse", {width, height, depth},
+                  [&] {
+                    return MeshBuilder::RoundedBox({depth, height, width}, std::min(depth * 0.48f, height * 0.35f),
+                                                   4);
+                  }),
+           M::Primary, body);
   } else if (family == "bucket") {
     c.Part("Body",
            c.Mesh("bag.bucket", {width, height},
