@@ -70,8 +70,9 @@ class TemplateMaterials {
         return m;
       }
       case PartMaterial::Lens: {
-        // Clear lenses let the eyes show; sunglasses nearly hide them.
-        const engine::Color& a = d.colors.accent;
+        // Clear lenses let the eyes show; sunglasses nearly hide them. Tinted in the secondary colour,
+        // as the icons draw them.
+        const engine::Color& a = d.colors.secondary;
         bool dark = d.Param("lens") >= 0.5f;
         auto m = Standard("lens", dark ? engine::Color{a.r * 0.35f, a.g * 0.35f, a.b * 0.35f, 0.85f}
                                        : engine::Color{a.r, a.g, a.b, 0.3f});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "catalogue/BodyShape.h"
 #include "catalogue/TemplateInternal.h"
 #include "engine/Figure.h"
 
@@ -49,34 +50,25 @@ void AddStand(const TemplateDescription& d, TemplateGeometry& geometry, std::vec
                      {0, 1.40f, 0}});
   } else if (stand == "bust" || stand == "torso") {
     const M body = stand == "torso" && printed ? M::Body : M::Form;
-    // The figure's own chest from the waist up (its torso's profile, as flat front to back), so what
-    // lies on a body's chest lies on the bust too instead of inside it.
-    parts.push_back({"", "Torso",
-                     form("torso",
-                          [] {
-                            return MeshBuilder::Lathe({{0, 1.0f},
-                                                       {0.112f, 1.0f},
-                                                       {0.114f, 1.07f},
-                                                       {0.128f, 1.12f},
-                                                       {0.138f, 1.17f},
-                                                       {0.141f, 1.21f},
-                                                       {0.139f, 1.245f},
-                                                       {0.130f, 1.278f},
-                                                       {0.108f, 1.308f},
-                                                       {0.078f, 1.33f},
-                                                       {0.056f, 1.345f},
-                                                       {0, 1.356f}},
-                                                      28);
-                          }),
-                     body,
-                     {0, 0, 0},
-                     {1, 0, 0, 0},
-                     {1, 1, kFigureDepth}});
-    parts.push_back({"",
-                     "Neck",
-                     form("bustneck", [] { return MeshBuilder::Cylinder(0.045f, 0.1f, 16); }),
-                     M::Form,
-                     {0, 1.38f, 0}});
+    // The figure's own torso from the waist up and its neck, so that what lies on the body (a
+    // necklace, a scarf's tail) lies on the bust the same way.
+    const float spine = BoneRestPosition("Spine").y;
+    parts.push_back({"", "Torso", form("torso", [spine] {
+                       constexpr float kWaist = 1.0f;
+                       const auto& body = body_shape::TorsoProfile();
+                       std::vector<engine::Vector2> profile{{0, kWaist},
+                                                            {body_shape::TorsoRadius(kWaist - spine), kWaist}};
+                       for (const engine::Vector2& p : body)
+                         if (p.y + spine > kWaist) profile.push_back({p.x, p.y + spine});
+                       return Combined({{MeshBuilder::Lathe(profile, 28),
+                                         Pose({0, 0, 0}, {1, 0, 0, 0}, {1, 1, body_shape::kTorsoDepth})}});
+                     }),
+                     body});
+    parts.push_back({"", "Neck", form("bustneck", [] {
+                       return MeshBuilder::Frustum(body_shape::kNeckBottomRadius, body_shape::kNeckTopRadius,
+                                                   body_shape::kNeckHeight, 16);
+                     }),
+                     M::Form, BoneRestPosition("Neck") + engine::Vector3(0, body_shape::kNeckCentre, 0)});
     if (stand == "torso")
       for (float x : {-0.17f, 0.17f})
         parts.push_back({"",

@@ -234,6 +234,7 @@ void WearRigid(Character& c, E type, E& field, const engine::Handle<engine::Scen
 
 void Character::WearClothes(HatType type) {
   WearRigid(*this, type, hatType, hatHolder, &GameConfig::EnumToItem);
+  FitHatToHair();
 }
 void Character::WearClothes(GlassType type) {
   WearRigid(*this, type, glassType, glassHolder, &GameConfig::EnumToItem);
@@ -247,6 +248,33 @@ void Character::WearClothes(WingType type) {
 void Character::WearClothes(HairType type) {
   WearRigid(*this, type, hairType, hairHolder, &GameConfig::EnumToItem);
   ForgetDestroyedGarments();
+  FitHatToHair();
+}
+
+namespace {
+// The garment a holder carries: its last child that is not on its way out.
+engine::Transform* WornIn(const engine::Handle<engine::SceneObject>& holder) {
+  engine::SceneObject* h = holder.get();
+  if (!h) return nullptr;
+  const auto& children = h->transform().children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (!(*it)->gameObject()->IsDestroyPending()) return *it;
+  return nullptr;
+}
+}  // namespace
+
+void Character::FitHatToHair() {
+  engine::Transform* hair = WornIn(hairHolder);
+  engine::Transform* hat = WornIn(hatHolder);
+  if (engine::SceneObject* holder = hatHolder.get()) {
+    const engine::Transform* seat = hair ? hair->Find("HatSeat") : nullptr;
+    holder->transform().SetLocalPosition(seat ? seat->localPosition() : engine::Vector3(0, 0, 0));
+    holder->transform().SetLocalScale(seat ? seat->localScale() : engine::Vector3(1, 1, 1));
+  }
+  if (!hair) return;
+  const bool covered = hat && hat->Find("CoversCrest");
+  for (engine::Transform* part : hair->children())
+    if (part->gameObject()->name.starts_with("Crest")) part->gameObject()->SetActive(!covered);
 }
 
 void Character::WearClothes(NeckType type) {
@@ -621,6 +649,7 @@ void Character::WearTintedHair(HairType type, const engine::Color& colour,
   engine::SceneObject* instance = config && hairHolder ? config->EnumToItem(type) : nullptr;
   if (!instance) {
     hairType = HairType::None;
+    FitHatToHair();
     return;
   }
   hairItem = instance->GetComponent<Item>();
@@ -630,5 +659,11 @@ void Character::WearTintedHair(HairType type, const engine::Color& colour,
   if (!hairMaterial) hairMaterial = std::make_shared<engine::Material>("Standard", "Hair");
   hairMaterial->SetTexture("_MainTex", hairItem ? hairItem->hairTex : nullptr);
   hairMaterial->SetColor("_Color", colour);
-  if (engine::MeshRenderer* hair = currentHair.get()) hair->SetSharedMaterial(hairMaterial);
+  // Every piece of hair (the crown, a tail, a bun) shares the first one's material; ties keep theirs.
+  if (engine::MeshRenderer* hair = currentHair.get()) {
+    const std::shared_ptr<engine::Material> strands = hair->sharedMaterial();
+    for (engine::MeshRenderer* piece : instance->GetComponentsInChildren<engine::MeshRenderer>(true))
+      if (piece->sharedMaterial() == strands) piece->SetSharedMaterial(hairMaterial);
+  }
+  FitHatToHair();
 }

@@ -155,6 +155,10 @@ class Character : public engine::Component {
   void Place(engine::SceneObject& instance, engine::SceneObject& holder) const;
   void RestartInStep(Item* garment);
   void ForgetDestroyedGarments();
+  // Puts the hat holder where the worn hair seats hats (its template's "HatSeat" node), or back on the
+  // head (hats are made for the hairs that keep within a cap's size), and hides what stands up from
+  // the hair's crown (its "Crest…" parts) under a hat that covers it (one with a "CoversCrest" node).
+  void FitHatToHair();
   void PaintSlot(size_t slot, const std::shared_ptr<engine::Material>& material);
   std::shared_ptr<engine::Material> BareSkin() const;
   void StartBlink();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "catalogue/BodyShape.h"
 #include "catalogue/ItemTemplates.h"
 #include "characters/AchieModel.h"
 #include "characters/Character.h"
@@ -37,10 +38,8 @@ using B = engine::FigureBone;
 using MeshPtr = std::shared_ptr<engine::Mesh>;
 using MaterialPtr = std::shared_ptr<engine::Material>;
 
-// How much wider the clothing layer is than the skin under it.
-constexpr float kClothGap = 0.004f;
-// The torso is a little flatter front to back than it is wide.
-constexpr float kTorsoDepth = 0.86f;
+using body_shape::kClothGap;
+using body_shape::kTorsoDepth;
 // Degrees the face layer is tipped down.
 constexpr float kFaceTilt = 9.0f;
 // Opponents stroll and shop a little slower than the player walks at full stick.
@@ -52,11 +51,6 @@ constexpr float kHeadScale = 1.2f;
 constexpr float kHipLine = -0.03f;
 
 // Profiles walk upwards (radius, height) from a closed bottom to a closed top, in the bone's space.
-const std::vector<Vector2> kTorso{{0.0f, -0.186f},   {0.05f, -0.182f},  {0.09f, -0.17f},   {0.118f, -0.148f},
-                                  {0.132f, -0.115f}, {0.138f, -0.078f}, {0.136f, -0.045f}, {0.128f, -0.015f},
-                                  {0.117f, 0.02f},   {0.110f, 0.06f},   {0.114f, 0.11f},   {0.128f, 0.16f},
-                                  {0.138f, 0.21f},   {0.141f, 0.25f},   {0.139f, 0.285f},  {0.130f, 0.318f},
-                                  {0.108f, 0.348f},  {0.078f, 0.37f},   {0.056f, 0.385f},  {0.0f, 0.396f}};
 // Limbs: the side of the profile, bottom to top; Rounded closes both ends with round caps.
 const std::vector<Vector2> kUpperArm{
     {0.036f, -0.272f}, {0.040f, -0.20f}, {0.044f, -0.10f}, {0.049f, -0.03f}, {0.051f, 0.0f}};
@@ -100,7 +94,7 @@ MeshPtr Turned(const std::vector<Vector2>& profile, int segments, const engine::
 // those below sub-mesh 1, so a shirt and a skirt meet there without a seam in the shading.
 MeshPtr Torso(float widen, bool twoSlots) {
   std::vector<Vector2> p;
-  for (const Vector2& a : Widened(kTorso, widen)) {
+  for (const Vector2& a : Widened(body_shape::TorsoProfile(), widen)) {
     if (!p.empty() && p.back().y < kHipLine && a.y > kHipLine) {
       const Vector2 b = p.back();
       float t = (kHipLine - b.y) / (a.y - b.y);
@@ -167,7 +161,8 @@ class FigureArt {
     hand = Turned(Rounded(kHand, 0.9f), 16, flatHand, "Hand");
     foot = MeshBuilder::RoundedBox({0.072f, 0.054f, 0.19f}, 0.026f, 4);
     foot->name = "Foot";
-    neck = MeshBuilder::Frustum(0.055f, 0.046f, 0.13f, 20);
+    neck = MeshBuilder::Frustum(body_shape::kNeckBottomRadius, body_shape::kNeckTopRadius,
+                                body_shape::kNeckHeight, 20);
     neck->name = "Neck";
     // The face is a see-through layer just over the skull, so the skin tone shows round its features.
     face = MeshBuilder::Sphere(0.1012f, 36, 24);
@@ -363,7 +358,7 @@ FigureParts BuildFigureBody(engine::Runtime& rt, const FigureOptions& o) {
   skinPart("UpperArmSkin.R", B::UpperArmR, art.upperArm[0]);
   skinPart("LowerArmSkin.R", B::LowerArmR, art.lowerArm[0]);
   skinPart("HandSkin.R", B::HandR, art.hand);
-  skinPart("NeckSkin", B::Neck, art.neck, {0, 0.045f, 0});
+  skinPart("NeckSkin", B::Neck, art.neck, {0, body_shape::kNeckCentre, 0});
   skinPart("UpperLegSkin.R", B::UpperLegR, art.upperLeg[0]);
   skinPart("LowerLegSkin.R", B::LowerLegR, art.lowerLeg[0]);
   skinPart("UpperArmSkin.L", B::UpperArmL, art.upperArm[0]);

@@ -65,6 +65,20 @@ TEST_F(Outfit, TintedHairPutsTheHairTextureAndTheColourOnTheSharedHairMaterial) 
 }
 
 // An older try-on whose templates arrive late must not land over a newer one, nor over a reset.
+// A ponytail is a crown, a tail and a tie: the colour goes on both pieces of hair, not on the tie.
+TEST_F(Outfit, TintedHairColoursEveryPieceOfHairButNotItsTie) {
+  ASSERT_NE(Load(HairType::Hair2), nullptr);
+  auto* f = MakeFigure<AchieModel>();
+  f->WearClothes(HairType::Hair2, engine::Color{0.2f, 0.4f, 0.6f, 1});
+  ASSERT_TRUE(f->currentHair);
+  int tinted = 0, others = 0;
+  for (engine::MeshRenderer* piece :
+       f->currentHair->transform().parent()->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
+    (piece->sharedMaterial() == f->hairMaterial ? tinted : others) += 1;
+  EXPECT_EQ(tinted, 2);
+  EXPECT_EQ(others, 1);
+}
+
 TEST_F(Outfit, ANewerPresetOrAResetCancelsTheOlderPendingWear) {
   ASSERT_NE(Load(ShirtType::Shirt10), nullptr);  // the newer preset's shirt is warm
   const struct {
