@@ -154,17 +154,18 @@ void Bow(ShapeContext& c) {
                   engine::math::LookRotation(SafeNormalize(facing)) * Euler(0, 0, roll)};
   // Two loops flaring from the knot to squared ends, the icon's bow tie; the left one is the right one
   // turned half round, which keeps the outline going anticlockwise.
-  c.Part("Bow",
-         c.Mesh("bow.loops", {size},
-                [&] {
-                  std::vector<Vector2> outline;
-                  for (float side : {1.0f, -1.0f})
-                    for (const Vector2& q : {Vector2{0, -0.16f}, Vector2{0.82f, -0.52f}, Vector2{0.97f, -0.4f},
-                                             Vector2{1, 0}, Vector2{0.97f, 0.4f}, Vector2{0.82f, 0.52f}})
-                      outline.push_back(Vector2{side * q.x, side * q.y} * size);
-                  return MeshBuilder::Extrude(outline, size * 0.3f);
-                }),
-         M::Primary, bow.position, bow.rotation);
+  c.Part(
+      "Bow",
+      c.Mesh("bow.loops", {size},
+             [&] {
+               std::vector<Vector2> outline;
+               for (float side : {1.0f, -1.0f})
+                 for (const Vector2& q : {Vector2{0, -0.16f}, Vector2{0.82f, -0.52f}, Vector2{0.97f, -0.4f},
+                                          Vector2{1, 0}, Vector2{0.97f, 0.4f}, Vector2{0.82f, 0.52f}})
+                   outline.push_back(Vector2{side * q.x, side * q.y} * size);
+               return MeshBuilder::Extrude(outline, size * 0.3f);
+             }),
+      M::Primary, bow.position, bow.rotation);
   c.Part("Knot", c.Mesh("bow.knot", {knot}, [&] { return MeshBuilder::Sphere(knot, 12, 8); }), M::Secondary,
          bow.At({0, 0, size * 0.1f}), bow.rotation, {1, 1, 1.2f});
   if (c.I("tails")) {

@@ -88,7 +88,8 @@ TEST(WingShape, EveryPairIsAtTheSizeOfItsIcon) {
     Bounds box;
     for (const Piece& p : Pieces(wing.plan))
       if (p.name != "Spots") box.Add(p);
-    EXPECT_GE(box.Size().x, kWidth) << wing.type << " (" << wing.plan.description.family << ") spans " << box.Size().x;
+    EXPECT_GE(box.Size().x, kWidth) << wing.type << " (" << wing.plan.description.family << ") spans "
+                                    << box.Size().x;
     EXPECT_GE(box.Size().y, kHeight) << wing.type << " (" << wing.plan.description.family << ") stands "
                                      << box.Size().y;
   }
@@ -126,7 +127,8 @@ TEST(WingShape, ButterfliesHaveTwoLobesASide) {
         }
       }
     }
-    EXPECT_GE(lowerArea, 0.3f * upperArea) << "the lower lobe covers " << lowerArea << " m2 against " << upperArea;
+    EXPECT_GE(lowerArea, 0.3f * upperArea)
+        << "the lower lobe covers " << lowerArea << " m2 against " << upperArea;
     EXPECT_GE(lower, 0.5f * upper) << "the lower lobe reaches " << lower << " against " << upper;
     // In the icon's second colour, so that the pairs read apart.
     EXPECT_GE(lowerSecond, 0.8f * lowerArea) << "the lower lobe is not in the secondary colour";

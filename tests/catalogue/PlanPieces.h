@@ -49,7 +49,8 @@ inline float Area(const Piece& p) {
   float area = 0;
   const std::vector<uint32_t> t = p.mesh->triangles();
   for (size_t i = 0; i + 2 < t.size(); i += 3)
-    area += 0.5f * glm::length(glm::cross(p.points[t[i + 1]] - p.points[t[i]], p.points[t[i + 2]] - p.points[t[i]]));
+    area += 0.5f *
+            glm::length(glm::cross(p.points[t[i + 1]] - p.points[t[i]], p.points[t[i + 2]] - p.points[t[i]]));
   return area;
 }
 

@@ -22,7 +22,9 @@ float Distance(const engine::Color& a, const engine::Color& b) {
 
 // The most common colour of the icon's glyph: opaque pixels other than the tile's own colour.
 engine::Color DominantColour(const engine::RgbaImage& icon) {
-  auto colour = [](const uint8_t* p) { return engine::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1}; };
+  auto colour = [](const uint8_t* p) {
+    return engine::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+  };
   const engine::Color tile = colour(icon.At(8, icon.height / 2));
   std::map<int, std::pair<int, engine::Color>> bins;  // colours to 4 bits a channel: count, sum
   for (int y = 0; y < icon.height; ++y)
@@ -54,8 +56,8 @@ TEST(HatIconColour, TheLargestPartWearsTheIconsDominantColour) {
       ASSERT_TRUE(icon) << path;
       const std::vector<Piece> pieces = Pieces(hat.plan);
       ASSERT_FALSE(pieces.empty());
-      const Piece& largest =
-          *std::max_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return Area(a) < Area(b); });
+      const Piece& largest = *std::max_element(
+          pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return Area(a) < Area(b); });
       const engine::Color worn = SlotColor(hat.plan.description, largest.material);
       const engine::Color drawn = DominantColour(*icon);
       EXPECT_LT(Distance(worn, drawn), kTolerance)
