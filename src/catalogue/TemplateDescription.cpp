@@ -32,7 +32,7 @@ const std::vector<ShapeParameter> kBag{{"width", 0.12f, 0.26f, 0.18f},
                                        {"handle", 0, 2, 1},
                                        {"clasp", 0, 1, 1}};
 const std::vector<ShapeParameter> kWing{
-    {"span", 0.18f, 0.5f, 0.32f}, {"height", 0.18f, 0.6f, 0.38f}, {"spread", 0, 40, 20}, {"spots", 0, 1, 0}};
+    {"span", 0.38f, 0.5f, 0.42f}, {"height", 0.32f, 0.6f, 0.44f}, {"spread", 0, 40, 20}, {"spots", 0, 1, 0}};
 const std::vector<ShapeParameter> kDress{{"length", 0.25f, 0.86f, 0.6f},
                                          {"flare", 0.02f, 0.45f, 0.18f},
                                          {"sleeves", 0, 3, 0},
@@ -52,7 +52,7 @@ std::vector<ShapeFamily> MakeFamilies() {
        {{"ornament", 0, 4, 0}, {"size", 0.02f, 0.06f, 0.035f}, {"tilt", 0, 40, 15},
         {"thickness", 0.005f, 0.015f, 0.008f}}},
       {I::Hat, "bow", kModel, "hatHolder", "Head", "head",
-       {{"size", 0.04f, 0.1f, 0.065f}, {"place", 0, 2, 0}, {"tails", 0, 1, 0}, {"knot", 0.01f, 0.03f, 0.016f},
+       {{"size", 0.06f, 0.1f, 0.075f}, {"place", 0, 2, 0}, {"tails", 0, 1, 0}, {"knot", 0.01f, 0.03f, 0.016f},
         {"tilt", -40, 40, 0}}},
       {I::Hat, "cap", kModel, "hatHolder", "Head", "head",
        {{"brim", 0.05f, 0.1f, 0.07f}, {"height", 0.04f, 0.08f, 0.06f}, {"backwards", 0, 1, 0}}},

@@ -134,29 +134,51 @@ void Band(ShapeContext& c) {
 }
 
 void Bow(ShapeContext& c) {
-  const float size = c.P("size"), knot = c.P("knot"), tilt = c.P("tilt");
+  const float size = c.P("size"), tilt = c.P("tilt");
+  // The knot keeps the icon's proportion to the loops however small its own parameter.
+  const float knot = std::max(c.P("knot"), size * 0.2f);
   const int place = c.I("place");
-  Frame bow;
-  if (place == 0)
-    bow = {kHeadCentre + Vector3(0, kHairRadius + 0.004f, 0.015f), Euler(-15, 0, tilt)};
-  else if (place == 1)
-    bow = {kHeadCentre + SafeNormalize({0.07f, 0.07f, 0.03f}) * (kHairRadius + 0.006f), Euler(0, 40, tilt - 35)};
-  else
-    bow = {kHeadCentre + Vector3(0, 0.03f, -(kHairRadius + 0.01f)), Euler(0, 180, tilt)};
-  c.Part("Bow",
-         c.Mesh("bow.bow", {size}, [&] { return MeshBuilder::Extrude(BowOutline(size), size * 0.32f); }),
-         M::Primary, bow.position, bow.rotation);
+  // Wherever it is tied, a bow faces the front, where the icon shows it: standing on the top of the
+  // head (0), high at one temple (1) or over the forehead (2); it sits on the hair, half sunk in it.
+  Vector3 at, facing;
+  float roll = tilt * 0.5f;
+  if (place == 0) {
+    at = {0, 0.94f, 0.34f}, facing = {0, 0.35f, 1};
+  } else if (place == 1) {
+    at = {0.6f, 0.66f, 0.45f}, facing = {0.45f, 0.25f, 1};
+    roll = tilt * 0.4f - 15;
+  } else {
+    at = {0, 0.72f, 0.69f}, facing = {0, 0.55f, 1};
+  }
+  const Frame bow{kHeadCentre + SafeNormalize(at) * (kHairRadius + size * 0.16f),
+                  engine::math::LookRotation(SafeNormalize(facing)) * Euler(0, 0, roll)};
+  // Two loops flaring from the knot to squared ends, the icon's bow tie; the left one is the right one
+  // turned half round, which keeps the outline going anticlockwise.
+  c.Part(
+      "Bow",
+      c.Mesh("bow.loops", {size},
+             [&] {
+               std::vector<Vector2> outline;
+               for (float side : {1.0f, -1.0f})
+                 for (const Vector2& q : {Vector2{0, -0.16f}, Vector2{0.82f, -0.52f}, Vector2{0.97f, -0.4f},
+                                          Vector2{1, 0}, Vector2{0.97f, 0.4f}, Vector2{0.82f, 0.52f}})
+                   outline.push_back(Vector2{side * q.x, side * q.y} * size);
+               return MeshBuilder::Extrude(outline, size * 0.3f);
+             }),
+      M::Primary, bow.position, bow.rotation);
   c.Part("Knot", c.Mesh("bow.knot", {knot}, [&] { return MeshBuilder::Sphere(knot, 12, 8); }), M::Secondary,
-         bow.At({0, 0, 0.004f}), bow.rotation, {1, 1, 1.2f});
+         bow.At({0, 0, size * 0.1f}), bow.rotation, {1, 1, 1.2f});
   if (c.I("tails")) {
+    // Shorter over the forehead, so that they end above the eyes.
+    const float len = size * (place == 2 ? 0.55f : 0.9f);
     c.Part("Tails",
-           c.Mesh("bow.tails", {size},
+           c.Mesh("bow.tails", {size, len},
                   [&] {
-                    MeshPtr tail = MeshBuilder::RoundedBox({size * 0.28f, size * 0.9f, 0.004f}, 0.002f, 2);
-                    return Combined({{tail, Pose({-size * 0.18f, -size * 0.45f, 0}, Euler(0, 0, -20))},
-                                     {tail, Pose({size * 0.18f, -size * 0.45f, 0}, Euler(0, 0, 20))}});
+                    MeshPtr tail = MeshBuilder::RoundedBox({size * 0.28f, len, 0.004f}, 0.002f, 2);
+                    return Combined({{tail, Pose({-size * 0.18f, -len * 0.5f, 0}, Euler(0, 0, -20))},
+                                     {tail, Pose({size * 0.18f, -len * 0.5f, 0}, Euler(0, 0, 20))}});
                   }),
-           M::Secondary, bow.At({0, 0, -0.004f}), bow.rotation);
+           M::Secondary, bow.At({0, 0, size * 0.12f}), bow.rotation);
   }
 }
 
@@ -176,17 +198,21 @@ void Cap(ShapeContext& c) {
                   return MeshBuilder::Lathe(profile, 28);
                 }),
          M::Primary, base);
+  // The visor: half an oval hinged inside the dome's rim, narrower than the head and reaching `brim`
+  // past the forehead, dipping a little so that the front sees it as a peak, not a line.
+  const float hinge = rc * 0.6f, width = rc * 0.78f, reach = rc - hinge + brim;
+  const float yaw = c.I("backwards") ? 180.0f : 0.0f;
   c.Part("Brim",
-         c.Mesh("cap.brim", {rc, brim},
+         c.Mesh("cap.brim", {width, reach},
                 [&] {
                   std::vector<Vector2> outline;
                   for (int deg = 0; deg <= 180; deg += 12) {
                     float a = glm::radians(float(deg));
-                    outline.push_back({rc * std::cos(a), (rc * 0.45f + brim) * std::sin(a)});
+                    outline.push_back({width * std::cos(a), reach * std::sin(a)});
                   }
-                  return MeshBuilder::Extrude(outline, 0.008f);
+                  return MeshBuilder::Extrude(outline, 0.01f);
                 }),
-         M::Secondary, base, Euler(90, c.I("backwards") ? 180.0f : 0.0f, 0));
+         M::Secondary, base + Euler(0, yaw, 0) * Vector3(0, 0, hinge), Euler(95, yaw, 0));
   c.Part("Button", c.Mesh("cap.button", {}, [] { return MeshBuilder::Sphere(0.011f, 10, 6); }), M::Accent,
          base + Vector3(0, height, 0));
 }
