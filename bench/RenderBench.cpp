@@ -1,5 +1,9 @@
-// The window renderer on a store: 120 shelves with one item each, six dressed figures and a
-// full-screen UI. The timed figure is the CPU time of drawing a frame (the UI layout pass, draw
+// The window renderer. BM_RenderStore: the game itself in the window, as `runway --autoplay` plays
+// it, drawn in the middle of a level's shopping (the packaged store with its shelves filled, six
+// dressed contestants walking, the gameplay overlay and the joystick); the timed figure is the
+// renderer's own CPU time, the frame's drawing less the part spent inside the GL calls (the software
+// driver's vertex and pixel work under Xvfb). BM_RenderShelvesAndFigures: a made-up store of 120
+// shelves with one item each, six dressed figures and a full-screen UI. The timed figure is the CPU time of drawing a frame (the UI layout pass, draw
 // lists, batching and the GL calls up to the present), not the GPU's work: the counters add the draw
 // calls it took, the part of the time spent inside the GL calls, and the whole frame with the present. Needs
 // a display (xvfb-run under CI, where Mesa's software renderer does the GPU's part); without one the
@@ -9,10 +13,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <unistd.h>
+
+#include "app/App.h"
+#include "app/Options.h"
 #include "engine/Figure.h"
+#include "game/Autoplay.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -136,7 +147,7 @@ void BuildStore(Runtime& rt) {
   CreateJoystick("Joystick", root, {.position = {-300, 400}, .size = {400, 400}}, {300, 300});
 }
 
-void BM_RenderStore(benchmark::State& state) {
+void BM_RenderShelvesAndFigures(benchmark::State& state) {
   Runtime rt(1);
   std::unique_ptr<SdlBackend> window;
   {
@@ -171,6 +182,78 @@ void BM_RenderStore(benchmark::State& state) {
   state.counters["gl_calls_ms"] = glMs / n;
   state.counters["frame_ms_with_present"] = frameMs / n;
 }
-BENCHMARK(BM_RenderStore)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderShelvesAndFigures)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+void BM_RenderStore(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("runway-bench-render-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  app::Options options;
+  options.autoplay = true;
+  options.seed = 7;
+  options.dataDir = data.string();
+  std::unique_ptr<app::Session> session;
+  {
+    TestLogSink quiet;
+    int exitCode = 0;
+    session = app::Session::Open(options, exitCode, [](const std::string&) {});
+  }
+  if (!session || !session->window()) {
+    state.SkipWithError("no window can be opened (run under xvfb-run)");
+    return;
+  }
+  Log::SetStderrEnabled(false);
+  Runtime& rt = session->runtime();
+  SdlBackend& window = *session->window();
+  game::Autoplay& bot = *session->bot();
+  // Into the level: start-up, the lobby, the countdown, then eight seconds of shopping, so the
+  // contestants are spread over the aisles with garments on.
+  double shoppingSince = -1;
+  for (int i = 0; i < 60 * 120 && !rt.application.quitRequested(); ++i) {
+    rt.Frame(1.0f / 60);
+    if (shoppingSince < 0 && bot.phase() == "shopping") shoppingSince = rt.time.unscaledTime;
+    if (shoppingSince >= 0 && rt.time.unscaledTime - shoppingSince >= 8) break;
+  }
+  if (bot.phase() != "shopping") {
+    state.SkipWithError(("the bot is not shopping but at " + bot.phase()).c_str());
+    return;
+  }
+  if (const char* dir = std::getenv("RUNWAY_SCREENSHOT_DIR"))
+    window.SaveScreenshot(std::string(dir) + "/render-store-bench.png");
+
+  std::vector<double> own, gl, submit;
+  int drawCalls = 0;
+  for (auto _ : state) {
+    rt.Frame(1.0f / 60);  // the level goes on; the frame's drawing is its render hook
+    const RenderStats& s = window.stats();
+    const double ms = window.submitMilliseconds() - s.glMilliseconds;
+    own.push_back(ms);
+    gl.push_back(s.glMilliseconds);
+    submit.push_back(window.submitMilliseconds());
+    drawCalls = std::max(drawCalls, s.drawCalls);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  const RenderStats& s = window.stats();
+  state.counters["draw_calls_max"] = drawCalls;
+  state.counters["drawn_items"] = s.drawItems;
+  state.counters["instances"] = s.instances;
+  state.counters["ui_graphics"] = s.uiGraphics;
+  state.counters["own_cpu_ms_median"] = Percentile(own, 0.5);
+  state.counters["own_cpu_ms_p99"] = Percentile(own, 0.99);
+  state.counters["gl_calls_ms_median"] = Percentile(gl, 0.5);
+  state.counters["submit_ms_median"] = Percentile(submit, 0.5);
+  state.SetLabel("still shopping: " + std::string(bot.phase() == "shopping" ? "yes" : "no"));
+  session->Close();
+  session.reset();
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+BENCHMARK(BM_RenderStore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace

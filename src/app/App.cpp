@@ -76,6 +76,14 @@ Session::~Session() { Close(); }
 engine::Runtime& Session::runtime() { return *parts_->runtime; }
 game::Autoplay* Session::bot() { return parts_->bot.get(); }
 
+engine::SdlBackend* Session::window() {
+#if RUNWAY_HAS_SDL
+  return parts_->window.get();
+#else
+  return nullptr;
+#endif
+}
+
 std::unique_ptr<Session> Session::Open(const Options& options, int& exitCode, PrintLine printLine) {
   exitCode = 0;
   // Set before the first line is logged: a headless run's clock moves only with its own time.

@@ -10,6 +10,7 @@
 
 namespace engine {
 class Runtime;
+class SdlBackend;
 }
 namespace game {
 class Autoplay;
@@ -34,6 +35,7 @@ class Session {
 
   engine::Runtime& runtime();
   game::Autoplay* bot();  // null without --autoplay
+  engine::SdlBackend* window();  // null in a headless run
   // The bot's verdict, the screenshot, the quit notice and the preferences saved; returns the exit
   // code. Runs once; the destructor calls it when nobody did.
   int Close();
