@@ -14,10 +14,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/App.h"
@@ -255,5 +258,69 @@ void BM_RenderStore(benchmark::State& state) {
   fs::remove_all(data, ec);
 }
 BENCHMARK(BM_RenderStore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// range(0) levels played by the bot in the window, frame after frame as fast as the driver draws:
+// resident memory and heap in use after each level (the GL driver's copies of every level's
+// uploads included, which a headless run does not have) and the peak.
+void BM_WindowLevelsMemory(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int levels = static_cast<int>(state.range(0));
+  const fs::path data = fs::temp_directory_path() / ("runway-bench-window-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  app::Options options;
+  options.autoplay = true;
+  options.levels = levels;
+  options.seed = 7;
+  options.dataDir = data.string();
+  std::unique_ptr<app::Session> session;
+  {
+    TestLogSink quiet;
+    int exitCode = 0;
+    session = app::Session::Open(options, exitCode, [](const std::string&) {});
+  }
+  if (!session || !session->window()) {
+    state.SkipWithError("no window can be opened (run under xvfb-run)");
+    return;
+  }
+  Log::SetStderrEnabled(false);
+  Runtime& rt = session->runtime();
+  game::Autoplay& bot = *session->bot();
+  std::vector<double> rss, heap;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < levels * 60 * 600 && !rt.application.quitRequested(); ++i) {
+      const int before = bot.finishedLevels();
+      rt.Frame(1.0f / 60);
+      if (bot.finishedLevels() != before) {
+        rss.push_back(ResidentMb());
+        heap.push_back(static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0));
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (static_cast<int>(rss.size()) < levels) {
+    state.SkipWithError(("the bot finished " + std::to_string(rss.size()) + " levels: " + bot.failure()).c_str());
+    return;
+  }
+  for (size_t i = 0; i < rss.size(); ++i) {
+    state.counters["rss_mb_after_" + std::to_string(i + 1)] = rss[i];
+    state.counters["heap_mb_after_" + std::to_string(i + 1)] = heap[i];
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  session->Close();
+  session.reset();
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+BENCHMARK(BM_WindowLevelsMemory)->Arg(4)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
