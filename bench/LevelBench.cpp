@@ -93,6 +93,7 @@ double PeakResidentMb() {
 // One run of the program's loop with every frame timed; `onLevel` is told each finished level.
 struct TimedRun {
   std::map<std::string, std::vector<double>> framesByPhase;  // main-thread CPU microseconds
+  std::map<std::string, std::vector<double>> wallByPhase;    // the same frames on the wall clock
   double wallWorstMs = 0;                                     // of any frame, on the wall clock
   double worstLevelMs = 0;
   double worstStartupMs = 0;  // before the bot first pressed start: both scenes built, the first lobby
@@ -138,8 +139,10 @@ TimedRun RunLevels(int levels, OnLevel onLevel) {
     const double cpuStart = ThreadCpuMicros();
     rt.Frame(kStep);
     const double us = ThreadCpuMicros() - cpuStart;
-    run.wallWorstMs = std::max(run.wallWorstMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const double wallUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    run.wallWorstMs = std::max(run.wallWorstMs, wallUs / 1000);
     run.framesByPhase[phase].push_back(us);
+    run.wallByPhase[phase].push_back(wallUs);
     if (!played)
       run.worstStartupMs = std::max(run.worstStartupMs, us / 1000);
     else if (us > 8000 || us / 1000 > run.worstLevelMs)
@@ -170,7 +173,7 @@ TimedRun RunLevels(int levels, OnLevel onLevel) {
 // game time is on the wall clock: the workers' share counts there too.
 void BM_AutoplayLevel(benchmark::State& state) {
   engine::Log::SetStderrEnabled(false);
-  std::map<std::string, std::vector<double>> frames;
+  std::map<std::string, std::vector<double>> frames, wallFrames;
   double worstStartupMs = 0, wallWorstMs = 0, wall = 0, game = 0, levelWall = 0, levelGame = 0;
   std::vector<TimedRun::Slow> slowest;
   for (auto _ : state) {
@@ -180,6 +183,8 @@ void BM_AutoplayLevel(benchmark::State& state) {
       return;
     }
     for (auto& [phase, list] : run.framesByPhase) frames[phase].insert(frames[phase].end(), list.begin(), list.end());
+    for (auto& [phase, list] : run.wallByPhase)
+      wallFrames[phase].insert(wallFrames[phase].end(), list.begin(), list.end());
     worstStartupMs = std::max(worstStartupMs, run.worstStartupMs);
     wallWorstMs = std::max(wallWorstMs, run.wallWorstMs);
     slowest.insert(slowest.end(), run.slowest.begin(), run.slowest.end());
@@ -193,6 +198,8 @@ void BM_AutoplayLevel(benchmark::State& state) {
     state.counters[std::string(phase) + "_median_us"] = Percentile(frames[phase], 0.5);
     state.counters[std::string(phase) + "_p99_us"] = Percentile(frames[phase], 0.99);
     state.counters[std::string(phase) + "_frames"] = static_cast<double>(frames[phase].size());
+    state.counters[std::string(phase) + "_wall_median_us"] = Percentile(wallFrames[phase], 0.5);
+    state.counters[std::string(phase) + "_wall_p99_us"] = Percentile(wallFrames[phase], 0.99);
   }
   std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
   state.counters["worst_level_frame_ms"] = slowest.empty() ? 0 : slowest.front().ms;
