@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -546,6 +549,11 @@ void SoundClips::PrepareAll() {
   cache.warming = std::async(std::launch::async, [&cache] {
     for (const Entry& e : kClips)
       if (!cache.stopping) cache.Make(e);
+#if defined(__GLIBC__)
+    // The synthesis scratch (tens of megabytes of tracks) was freed into this thread's own arena,
+    // which glibc would otherwise keep for the whole run.
+    malloc_trim(0);
+#endif
   });
 }
 
