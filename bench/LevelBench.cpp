@@ -5,7 +5,6 @@
 // reload) and how much faster than its game time the level runs. BM_AutoplayTwentyLevels follows the
 // process's memory from level to level.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -13,8 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -94,7 +93,7 @@ double PeakResidentMb() {
 struct TimedRun {
   std::map<std::string, std::vector<double>> framesByPhase;  // main-thread CPU microseconds
   std::map<std::string, std::vector<double>> wallByPhase;    // the same frames on the wall clock
-  double wallWorstMs = 0;                                     // of any frame, on the wall clock
+  double wallWorstMs = 0;                                    // of any frame, on the wall clock
   double worstLevelMs = 0;
   double worstStartupMs = 0;  // before the bot first pressed start: both scenes built, the first lobby
   struct Slow {
@@ -102,7 +101,8 @@ struct TimedRun {
     std::string phase;
     int frame;
   };
-  std::vector<Slow> slowest;  // level frames over 8 ms or the longest so far, from the first press of start on
+  std::vector<Slow>
+      slowest;  // level frames over 8 ms or the longest so far, from the first press of start on
   double wallSeconds = 0, gameSeconds = 0;
   double levelWallSeconds = 0, levelGameSeconds = 0;  // from the press of start on
   int levels = 0;
@@ -162,7 +162,8 @@ TimedRun RunLevels(int levels, OnLevel onLevel) {
   run.gameSeconds = rt.time.unscaledTime;
   run.levels = bot.finishedLevels();
   run.failure = bot.failure();
-  if (run.failure.empty() && run.levels < levels) run.failure = "the bot finished only " + std::to_string(run.levels) + " levels";
+  if (run.failure.empty() && run.levels < levels)
+    run.failure = "the bot finished only " + std::to_string(run.levels) + " levels";
   session->Close();
   return run;
 }
@@ -182,7 +183,8 @@ void BM_AutoplayLevel(benchmark::State& state) {
       state.SkipWithError(run.failure.c_str());
       return;
     }
-    for (auto& [phase, list] : run.framesByPhase) frames[phase].insert(frames[phase].end(), list.begin(), list.end());
+    for (auto& [phase, list] : run.framesByPhase)
+      frames[phase].insert(frames[phase].end(), list.begin(), list.end());
     for (auto& [phase, list] : run.wallByPhase)
       wallFrames[phase].insert(wallFrames[phase].end(), list.begin(), list.end());
     worstStartupMs = std::max(worstStartupMs, run.worstStartupMs);
@@ -203,8 +205,8 @@ void BM_AutoplayLevel(benchmark::State& state) {
   }
   std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
   state.counters["worst_level_frame_ms"] = slowest.empty() ? 0 : slowest.front().ms;
-  state.counters["level_frames_over_8ms"] =
-      static_cast<double>(std::count_if(slowest.begin(), slowest.end(), [](const auto& f) { return f.ms > 8; }));
+  state.counters["level_frames_over_8ms"] = static_cast<double>(
+      std::count_if(slowest.begin(), slowest.end(), [](const auto& f) { return f.ms > 8; }));
   state.counters["worst_startup_frame_ms"] = worstStartupMs;
   state.counters["worst_frame_wall_ms"] = wallWorstMs;
   state.counters["x_game_time_levels"] = levelWall > 0 ? levelGame / levelWall : 0;

@@ -3,12 +3,15 @@
 // dressed contestants walking, the gameplay overlay and the joystick); the timed figure is the
 // renderer's own CPU time, the frame's drawing less the part spent inside the GL calls (the software
 // driver's vertex and pixel work under Xvfb). BM_RenderShelvesAndFigures: a made-up store of 120
-// shelves with one item each, six dressed figures and a full-screen UI. The timed figure is the CPU time of drawing a frame (the UI layout pass, draw
-// lists, batching and the GL calls up to the present), not the GPU's work: the counters add the draw
-// calls it took, the part of the time spent inside the GL calls, and the whole frame with the present. Needs
-// a display (xvfb-run under CI, where Mesa's software renderer does the GPU's part); without one the
-// benchmark reports an error.
+// shelves with one item each, six dressed figures and a full-screen UI. The timed figure is the CPU time of
+// drawing a frame (the UI layout pass, draw lists, batching and the GL calls up to the present), not the
+// GPU's work: the counters add the draw calls it took, the part of the time spent inside the GL calls, and
+// the whole frame with the present. Needs a display (xvfb-run under CI, where Mesa's software renderer does
+// the GPU's part); without one the benchmark reports an error.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,14 +22,9 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "app/App.h"
 #include "app/Options.h"
 #include "engine/Figure.h"
-#include "game/Autoplay.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -41,6 +39,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/Autoplay.h"
 
 namespace {
 
@@ -306,7 +305,8 @@ void BM_WindowLevelsMemory(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   if (static_cast<int>(rss.size()) < levels) {
-    state.SkipWithError(("the bot finished " + std::to_string(rss.size()) + " levels: " + bot.failure()).c_str());
+    state.SkipWithError(
+        ("the bot finished " + std::to_string(rss.size()) + " levels: " + bot.failure()).c_str());
     return;
   }
   for (size_t i = 0; i < rss.size(); ++i) {

@@ -3,15 +3,15 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "app/Options.h"
 
 namespace engine {
 class Runtime;
 class SdlBackend;
-}
+}  // namespace engine
 namespace game {
 class Autoplay;
 }
@@ -34,7 +34,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   engine::Runtime& runtime();
-  game::Autoplay* bot();  // null without --autoplay
+  game::Autoplay* bot();         // null without --autoplay
   engine::SdlBackend* window();  // null in a headless run
   // The bot's verdict, the screenshot, the quit notice and the preferences saved; returns the exit
   // code. Runs once; the destructor calls it when nobody did.
