@@ -22,7 +22,7 @@ test: deps
 	@$(MAKE) --no-print-directory test-tsan
 
 # The parts that run work on other threads, again under ThreadSanitizer.
-TSAN_ENGINE ?= ThreadPool*:Content*:RuntimeContent*:Prefs*Thread*
+TSAN_ENGINE ?= ThreadPool*:Content*:RuntimeContent*:Prefs*Thread*:SoundClips.MadeInTheBackground*
 TSAN_SERVICES ?= Dispatcher*:Gate*:ServiceFixture.Instance*
 test-tsan: deps
 	@cmake --preset tsan >/dev/null

@@ -1,18 +1,30 @@
-// The window renderer on a store: 120 shelves with one item each, six dressed figures on their blob
-// shadows and a full-screen UI, outlined and toon-lit as the game draws. The timed figure is the CPU
-// time of drawing a frame (the UI layout pass, draw lists, batching and the GL calls up to the
-// present), not the GPU's work: the counters add the draw calls it took, the part of the time spent
-// inside the GL calls, the rest (the renderer's own CPU time) and the whole frame with the present. Needs
-// a display (xvfb-run under CI, where Mesa's software renderer does the GPU's part); without one the
-// benchmark reports an error.
+// The window renderer. BM_RenderStore: the game itself in the window, as `runway --autoplay` plays
+// it, drawn in the middle of a level's shopping (the packaged store with its shelves filled, six
+// dressed contestants walking, the gameplay overlay and the joystick); the timed figure is the
+// renderer's own CPU time, the frame's drawing less the part spent inside the GL calls (the software
+// driver's vertex and pixel work under Xvfb). BM_RenderShelvesAndFigures: a made-up store of 120
+// shelves with one item each, six dressed figures on their blob shadows and a full-screen UI, outlined
+// and toon-lit as the game draws. The timed figure is the CPU time of
+// drawing a frame (the UI layout pass, draw lists, batching and the GL calls up to the present), not the
+// GPU's work: the counters add the draw calls it took, the part of the time spent inside the GL calls, and
+// the whole frame with the present. Needs a display (xvfb-run under CI, where Mesa's software renderer does
+// the GPU's part); without one the benchmark reports an error.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/App.h"
+#include "app/Options.h"
 #include "engine/Figure.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -29,6 +41,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/Autoplay.h"
 
 namespace {
 
@@ -139,7 +152,7 @@ void BuildStore(Runtime& rt) {
   CreateJoystick("Joystick", root, {.position = {-300, 400}, .size = {400, 400}}, {300, 300});
 }
 
-void BM_RenderStore(benchmark::State& state) {
+void BM_RenderShelvesAndFigures(benchmark::State& state) {
   Runtime rt(1);
   std::unique_ptr<SdlBackend> window;
   {
@@ -178,6 +191,145 @@ void BM_RenderStore(benchmark::State& state) {
   state.counters["own_cpu_ms"] = ownMs / n;
   state.counters["frame_ms_with_present"] = frameMs / n;
 }
-BENCHMARK(BM_RenderStore)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderShelvesAndFigures)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+void BM_RenderStore(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("runway-bench-render-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  app::Options options;
+  options.autoplay = true;
+  options.seed = 7;
+  options.dataDir = data.string();
+  std::unique_ptr<app::Session> session;
+  {
+    TestLogSink quiet;
+    int exitCode = 0;
+    session = app::Session::Open(options, exitCode, [](const std::string&) {});
+  }
+  if (!session || !session->window()) {
+    state.SkipWithError("no window can be opened (run under xvfb-run)");
+    return;
+  }
+  Log::SetStderrEnabled(false);
+  Runtime& rt = session->runtime();
+  SdlBackend& window = *session->window();
+  game::Autoplay& bot = *session->bot();
+  // Into the level: start-up, the lobby, the countdown, then eight seconds of shopping, so the
+  // contestants are spread over the aisles with garments on.
+  double shoppingSince = -1;
+  for (int i = 0; i < 60 * 120 && !rt.application.quitRequested(); ++i) {
+    rt.Frame(1.0f / 60);
+    if (shoppingSince < 0 && bot.phase() == "shopping") shoppingSince = rt.time.unscaledTime;
+    if (shoppingSince >= 0 && rt.time.unscaledTime - shoppingSince >= 8) break;
+  }
+  if (bot.phase() != "shopping") {
+    state.SkipWithError(("the bot is not shopping but at " + bot.phase()).c_str());
+    return;
+  }
+  if (const char* dir = std::getenv("RUNWAY_SCREENSHOT_DIR"))
+    window.SaveScreenshot(std::string(dir) + "/render-store-bench.png");
+
+  std::vector<double> own, gl, submit;
+  int drawCalls = 0;
+  for (auto _ : state) {
+    rt.Frame(1.0f / 60);  // the level goes on; the frame's drawing is its render hook
+    const RenderStats& s = window.stats();
+    const double ms = window.submitMilliseconds() - s.glMilliseconds;
+    own.push_back(ms);
+    gl.push_back(s.glMilliseconds);
+    submit.push_back(window.submitMilliseconds());
+    drawCalls = std::max(drawCalls, s.drawCalls);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  const RenderStats& s = window.stats();
+  state.counters["draw_calls_max"] = drawCalls;
+  state.counters["drawn_items"] = s.drawItems;
+  state.counters["instances"] = s.instances;
+  state.counters["ui_graphics"] = s.uiGraphics;
+  state.counters["outline_passes"] = s.outlinePasses;
+  state.counters["shadows"] = s.shadows;
+  state.counters["own_cpu_ms_median"] = Percentile(own, 0.5);
+  state.counters["own_cpu_ms_p99"] = Percentile(own, 0.99);
+  state.counters["gl_calls_ms_median"] = Percentile(gl, 0.5);
+  state.counters["submit_ms_median"] = Percentile(submit, 0.5);
+  state.SetLabel("still shopping: " + std::string(bot.phase() == "shopping" ? "yes" : "no"));
+  session->Close();
+  session.reset();
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+BENCHMARK(BM_RenderStore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// range(0) levels played by the bot in the window, frame after frame as fast as the driver draws:
+// resident memory and heap in use after each level (the GL driver's copies of every level's
+// uploads included, which a headless run does not have) and the peak.
+void BM_WindowLevelsMemory(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int levels = static_cast<int>(state.range(0));
+  const fs::path data = fs::temp_directory_path() / ("runway-bench-window-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  app::Options options;
+  options.autoplay = true;
+  options.levels = levels;
+  options.seed = 7;
+  options.dataDir = data.string();
+  std::unique_ptr<app::Session> session;
+  {
+    TestLogSink quiet;
+    int exitCode = 0;
+    session = app::Session::Open(options, exitCode, [](const std::string&) {});
+  }
+  if (!session || !session->window()) {
+    state.SkipWithError("no window can be opened (run under xvfb-run)");
+    return;
+  }
+  Log::SetStderrEnabled(false);
+  Runtime& rt = session->runtime();
+  game::Autoplay& bot = *session->bot();
+  std::vector<double> rss, heap;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < levels * 60 * 600 && !rt.application.quitRequested(); ++i) {
+      const int before = bot.finishedLevels();
+      rt.Frame(1.0f / 60);
+      if (bot.finishedLevels() != before) {
+        rss.push_back(ResidentMb());
+        heap.push_back(static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0));
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (static_cast<int>(rss.size()) < levels) {
+    state.SkipWithError(
+        ("the bot finished " + std::to_string(rss.size()) + " levels: " + bot.failure()).c_str());
+    return;
+  }
+  for (size_t i = 0; i < rss.size(); ++i) {
+    state.counters["rss_mb_after_" + std::to_string(i + 1)] = rss[i];
+    state.counters["heap_mb_after_" + std::to_string(i + 1)] = heap[i];
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  session->Close();
+  session.reset();
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+BENCHMARK(BM_WindowLevelsMemory)->Arg(4)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

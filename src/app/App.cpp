@@ -59,19 +59,36 @@ void RunLoop(engine::Runtime& runtime, std::optional<double> seconds, bool fixed
   }
 }
 
-int Run(const Options& options) {
-  if (options.showHelp) {
-    std::cout << Usage();
-    return 0;
-  }
-  if (options.showVersion) {
-    std::cout << "runway " << engine::Application::Version() << " (" << engine::Application::Flavour() << ", "
-              << engine::Application::PlatformName() << ")\n";
-    return 0;
-  }
-  // From here on SIGINT and SIGTERM quit as closing the window does, however far start-up has come.
-  engine::InstallQuitSignalHandlers();
+struct Session::Parts {
+  std::unique_ptr<engine::Runtime> runtime;
+  engine::HeadlessBackend headlessBackend;
+#if RUNWAY_HAS_SDL
+  std::unique_ptr<engine::SdlBackend> window;
+#endif
+  std::unique_ptr<game::Autoplay> bot;
+  std::unique_ptr<game::LevelMomentWatch> moment;
+  std::string shotAt;
+  std::string screenshotFile;
+  bool closed = false;
+};
 
+Session::Session() : parts_(std::make_unique<Parts>()) {}
+
+Session::~Session() { Close(); }
+
+engine::Runtime& Session::runtime() { return *parts_->runtime; }
+game::Autoplay* Session::bot() { return parts_->bot.get(); }
+
+engine::SdlBackend* Session::window() {
+#if RUNWAY_HAS_SDL
+  return parts_->window.get();
+#else
+  return nullptr;
+#endif
+}
+
+std::unique_ptr<Session> Session::Open(const Options& options, int& exitCode, PrintLine printLine) {
+  exitCode = 0;
   // Set before the first line is logged: a headless run's clock moves only with its own time.
   if (options.headless)
     engine::WallClock::Drive(options.clock.value_or(std::chrono::system_clock::now()));
@@ -82,7 +99,8 @@ int Run(const Options& options) {
     std::filesystem::path shot = std::filesystem::absolute(options.screenshotFile);
     if (!std::filesystem::is_directory(shot.parent_path())) {
       std::cerr << "runway: --screenshot: there is no folder " << shot.parent_path().string() << "\n";
-      return 2;
+      exitCode = 2;
+      return nullptr;
     }
   }
 
@@ -91,7 +109,8 @@ int Run(const Options& options) {
                                   : std::filesystem::absolute(options.contentDir).string();
   if (std::string problem = engine::ContentLoader::FolderProblem(content); !problem.empty()) {
     std::cerr << "runway: " << problem << "\n";
-    return 1;
+    exitCode = 1;
+    return nullptr;
   }
 
   // Nothing is written before the folders are known to be usable, so a bad folder loses nothing.
@@ -99,7 +118,8 @@ int Run(const Options& options) {
   auto folder = engine::DataFolder::Resolve(options.dataDir, engine::ReadDataFolderEnv(), &error);
   if (!folder || !folder->Prepare(&error)) {
     std::cerr << "runway: " << error << "\n";
-    return 1;
+    exitCode = 1;
+    return nullptr;
   }
   if (!engine::Log::OpenFile(folder->File("runway.log").string()))
     engine::Log::Warning("runway: cannot open the log file in " + folder->Path().string());
@@ -110,41 +130,49 @@ int Run(const Options& options) {
     services = platform::ServicesConfig::Load(options.servicesFile, &error);
     if (!services) {
       std::cerr << "runway: --services: " << error << "\n";
-      return 2;
+      exitCode = 2;
+      return nullptr;
     }
   }
   if (!options.remoteConfigFile.empty() &&
       !platform::firebase::RemoteConfig::DefaultInstance().LoadServerFile(options.remoteConfigFile, &error)) {
     std::cerr << "runway: --remote-config: " << error << "\n";
-    return 2;
+    exitCode = 2;
+    return nullptr;
   }
 
   platform::Reachability::Instance().SetForcedOffline(options.offline);
 
+  std::unique_ptr<Session> session(new Session());
+  Parts& p = *session->parts_;
+  p.screenshotFile = options.screenshotFile;
   uint64_t seed = options.seed ? *options.seed : engine::Random::ClockSeed();
-  engine::Runtime runtime(seed);
+  p.runtime = std::make_unique<engine::Runtime>(seed);
+  engine::Runtime& runtime = *p.runtime;
   runtime.application.persistentDataPath = folder->Path().string();
   runtime.application.contentPath = content;
   runtime.prefs().Load(folder->Path());
 
   // The window opens before anything starts, so a run that cannot have one stops having changed nothing.
-  engine::HeadlessBackend headlessBackend;
 #if RUNWAY_HAS_SDL
-  std::unique_ptr<engine::SdlBackend> window;
   if (!options.headless) {
     std::string why;
-    window = engine::SdlBackend::Create(runtime, {}, &why);
-    if (!window && !options.screenshotFile.empty()) {
+    p.window = engine::SdlBackend::Create(runtime, {}, &why);
+    if (!p.window && !options.screenshotFile.empty()) {
       std::cerr << "runway: --screenshot needs a window, and none opens: " << why << "\n";
-      return 1;
+      session->parts_->closed = true;
+      exitCode = 1;
+      return nullptr;
     }
-    if (!window)
+    if (!p.window)
       engine::Log::Warning("runway: no window (" + why + "); running headless in real time (Ctrl+C quits)");
   }
 #else
   if (!options.screenshotFile.empty()) {
     std::cerr << "runway: --screenshot needs a window, and this build has none\n";
-    return 1;
+    session->parts_->closed = true;
+    exitCode = 1;
+    return nullptr;
   }
   if (!options.headless)
     engine::Log::Warning("This build has no window back end; running headless in real time (Ctrl+C quits)");
@@ -157,7 +185,7 @@ int Run(const Options& options) {
   auto& clock = platform::ServiceClock::Instance();
   clock.Reset(options.headless ? platform::ServiceClock::Mode::Driven : platform::ServiceClock::Mode::RealTime);
   if (options.headless)
-    runtime.AddHook(engine::HookSlot::Clocks, [&] {
+    runtime.AddHook(engine::HookSlot::Clocks, [&runtime, &clock] {
       engine::WallClock::Advance(runtime.time.unscaledTime);
       clock.Advance(runtime.time.unscaledTime);
     });
@@ -172,58 +200,82 @@ int Run(const Options& options) {
   if (!options.locale.empty()) runtime.Extension<LocaleService>().PinLocale(options.locale);
 
 #if RUNWAY_HAS_SDL
-  if (window) {
-    engine::AttachBackend(runtime, *window, engine::ui::EventSystem::Sink(runtime));
+  if (p.window) {
+    engine::AttachBackend(runtime, *p.window, engine::ui::EventSystem::Sink(runtime));
     runtime.Extension<engine::AudioSystem>().SetBackend(std::make_unique<engine::SdlAudio>());
   } else {
-    engine::AttachBackend(runtime, headlessBackend);
+    engine::AttachBackend(runtime, p.headlessBackend);
   }
 #else
-  engine::AttachBackend(runtime, headlessBackend);
+  engine::AttachBackend(runtime, p.headlessBackend);
 #endif
 
   game::RegisterScenes(runtime);
   runtime.LoadScene(options.danceStage ? game::kDanceStageScene : game::kFirstLoadingScene);
   if (!options.preview.empty()) game::StartPreview(runtime, options.preview, options.previewSeconds);
 
-  std::unique_ptr<game::Autoplay> bot;
-  std::unique_ptr<game::LevelMomentWatch> moment;
+  p.shotAt = options.shotAt;
   if (!options.shotAt.empty())
-    moment = std::make_unique<game::LevelMomentWatch>(runtime, options.shotAt, options.shotAtSeconds, [&bot] {
-      if (bot) bot->Hold();
+    p.moment = std::make_unique<game::LevelMomentWatch>(runtime, options.shotAt, options.shotAtSeconds, [&p] {
+      if (p.bot) p.bot->Hold();
     });
+  if (!printLine) printLine = [](const std::string& line) { std::cout << line << std::endl; };
   if (options.autoplay)
-    bot = std::make_unique<game::Autoplay>(
-        runtime, game::Autoplay::Options{.seed = seed, .levels = options.levels},
-        [](const std::string& line) { std::cout << line << std::endl; });
+    p.bot = std::make_unique<game::Autoplay>(
+        runtime, game::Autoplay::Options{.seed = seed, .levels = options.levels}, std::move(printLine));
+  return session;
+}
 
-  RunLoop(runtime, options.seconds, options.headless);
+int Session::Close() {
+  Parts& p = *parts_;
+  if (p.closed || !p.runtime) return 0;
+  p.closed = true;
+  engine::Runtime& runtime = *p.runtime;
   int exitCode = 0;
-  if (bot && !bot->failure().empty()) {
-    std::cerr << "runway: --autoplay: " << bot->failure() << "\n";
+  if (p.bot && !p.bot->failure().empty()) {
+    std::cerr << "runway: --autoplay: " << p.bot->failure() << "\n";
     exitCode = 3;
   }
   // A picture of another moment would pass for the one asked for: none is saved.
-  const bool momentMissed = moment && !moment->done();
+  const bool momentMissed = p.moment && !p.moment->done();
   if (momentMissed) {
-    std::cerr << "runway: --shot-at: the run ended before the level reached " << options.shotAt << "\n";
+    std::cerr << "runway: --shot-at: the run ended before the level reached " << p.shotAt << "\n";
     if (exitCode == 0) exitCode = 1;
   }
 #if RUNWAY_HAS_SDL
-  if (window && !options.screenshotFile.empty() && !momentMissed) {
-    if (window->SaveScreenshot(options.screenshotFile))
-      engine::Log::Info("runway: screenshot saved to " + options.screenshotFile);
+  if (p.window && !p.screenshotFile.empty() && !momentMissed) {
+    if (p.window->SaveScreenshot(p.screenshotFile))
+      engine::Log::Info("runway: screenshot saved to " + p.screenshotFile);
     else
       exitCode = 1;
   }
 #endif
-  moment.reset();
-  bot.reset();
+  p.moment.reset();
+  p.bot.reset();
   runtime.SendApplicationQuit();
   if (!runtime.prefs().Save()) engine::Log::Error("runway: the preferences could not be saved at quit");
   Vemko::Utilities::ServiceRuntime::Attach(nullptr);
   engine::Log::Info("runway: quit after " + std::to_string(runtime.time.frameCount) + " frames");
   return exitCode;
+}
+
+int Run(const Options& options) {
+  if (options.showHelp) {
+    std::cout << Usage();
+    return 0;
+  }
+  if (options.showVersion) {
+    std::cout << "runway " << engine::Application::Version() << " (" << engine::Application::Flavour() << ", "
+              << engine::Application::PlatformName() << ")\n";
+    return 0;
+  }
+  // From here on SIGINT and SIGTERM quit as closing the window does, however far start-up has come.
+  engine::InstallQuitSignalHandlers();
+  int exitCode = 0;
+  std::unique_ptr<Session> session = Session::Open(options, exitCode);
+  if (!session) return exitCode;
+  RunLoop(session->runtime(), options.seconds, options.headless);
+  return session->Close();
 }
 
 }  // namespace app

@@ -419,6 +419,13 @@ int ContentLoader::ReferenceCount(const std::string& key) const {
   return it == impl_->entries.end() ? 0 : it->second.refs;
 }
 
+std::vector<std::string> ContentLoader::HeldKeys() const {
+  std::vector<std::string> keys;
+  for (const auto& [key, entry] : impl_->entries)
+    if (entry.refs > 0) keys.push_back(key);
+  return keys;
+}
+
 int ContentLoader::Pump() {
   // A Pump from inside a callback would deliver out of order; the outer one carries on instead.
   if (impl_->pumping) return 0;

@@ -190,6 +190,8 @@ class ContentLoader {
   bool IsLoaded(const std::string& key) const;
   bool IsLoading(const std::string& key) const;
   int ReferenceCount(const std::string& key) const;
+  // Keys that hold references (loading or loaded): what a level leaves behind shows here.
+  std::vector<std::string> HeldKeys() const;
   // A headless run simulates time faster than files load; with this set, Pump first waits (at most
   // 30 s) for every load already handed to the workers, so each request completes on the first Pump
   // after it, in the order of the requests, and a seeded run repeats exactly.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/Content.h"
@@ -125,6 +126,7 @@ SceneObject* Runtime::NewObject(std::string name, bool isTemplate, Transform* pa
   std::unique_ptr<SceneObject> o(new SceneObject(this, std::move(name)));
   SceneObject* raw = o.get();
   raw->isTemplate_ = isTemplate;
+  raw->creationOrder_ = ++objectsMade_;
   raw->scene_ = isTemplate ? nullptr : (parent ? parent->object_->scene_ : activeScene_.get());
   (isTemplate ? templates_ : objects_).push_back(std::move(o));
   if (parent) {
@@ -152,6 +154,8 @@ void Runtime::OnComponentAttached(Component* c) {
   }
   c->slot_ = static_cast<int>(components_.size());
   components_.push_back(c);
+  if (auto known = unusedPassesByType_.find(typeid(*c)); known != unusedPassesByType_.end())
+    c->unusedPasses_ |= known->second;
   for (int pass = 0; pass < Component::kPassCount; ++pass)
     if (!(c->unusedPasses_ & (1u << pass))) {
       c->passSlots_[pass] = static_cast<int>(passes_[pass].size());
@@ -465,9 +469,25 @@ void Runtime::RunPass(int pass, const char* hook, void (Component::*call)()) {
       list[i] = nullptr;
       c->passSlots_[pass] = -1;
       passDirty_[pass] = true;
+      LearnUnusedPass(*c, pass);
     }
   }
   CompactPass(pass);
+}
+
+// What one component of a type showed holds for its whole type: the others leave the pass too, those
+// on objects that were never active among them (they would otherwise be stepped over every frame).
+void Runtime::LearnUnusedPass(const Component& c, int pass) {
+  const unsigned bit = 1u << pass;
+  unsigned& known = unusedPassesByType_[typeid(c)];
+  if (known & bit) return;
+  known |= bit;
+  for (Component*& other : passes_[pass])
+    if (other && typeid(*other) == typeid(c)) {
+      other->unusedPasses_ |= bit;
+      other->passSlots_[pass] = -1;
+      other = nullptr;
+    }
 }
 
 void Runtime::LeavePasses(Component* c) {

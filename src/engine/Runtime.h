@@ -120,6 +120,14 @@ class Runtime {
     return nullptr;
   }
   int ObjectCount() const { return static_cast<int>(objects_.size()); }
+  // How many components the FixedUpdate, Update and LateUpdate passes step through each frame.
+  struct PassLengths {
+    int fixedUpdate = 0, update = 0, lateUpdate = 0;
+  };
+  PassLengths passLengths() const {
+    return {static_cast<int>(passes_[0].size()), static_cast<int>(passes_[1].size()),
+            static_cast<int>(passes_[2].size())};
+  }
 
   // The frame loop.
   void Frame(float unscaledDeltaTime);
@@ -161,6 +169,7 @@ class Runtime {
   template <class F>
   void ForEachLiveComponent(F&& f);
   void RunPass(int pass, const char* hook, void (Component::*call)());
+  void LearnUnusedPass(const Component& c, int pass);
   void LeavePasses(Component* c);
   void CompactPass(int pass);
   void ProcessDestroys();
@@ -185,6 +194,8 @@ class Runtime {
   // hook is not yet known to be the base one. Null slots are compacted after the pass.
   std::vector<Component*> passes_[Component::kPassCount];
   bool passDirty_[Component::kPassCount] = {};
+  // Per component type, the passes whose base hook it was seen to run: new ones start without them.
+  std::map<std::type_index, unsigned> unusedPassesByType_;
   std::vector<Handle<Component>> startQueue_;
   // Handles: an OnDestroy may destroy what another queued entry is part of.
   std::vector<Handle<SceneObject>> destroyQueue_;
@@ -193,6 +204,7 @@ class Runtime {
   std::map<std::pair<HookSlot, int>, std::function<void()>> hooks_;  // by slot, then by id
   std::map<int, HookSlot> hookSlots_;
   int nextHookId_ = 1;
+  uint64_t objectsMade_ = 0;
   int pendingScene_ = -1;
   bool inFrame_ = false;
   int activationHold_ = 0;

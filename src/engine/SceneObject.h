@@ -105,6 +105,8 @@ class SceneObject final : public Object {
   Runtime& runtime() const { return *runtime_; }
   Scene* scene() const { return scene_; }
   bool IsTemplate() const { return isTemplate_; }
+  // Rises with each object the runtime makes: RootObjects lists roots in this order.
+  uint64_t creationOrder() const { return creationOrder_; }
   bool CompareTag(const std::string& t) const { return tag == t; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -184,6 +186,7 @@ class SceneObject final : public Object {
 
   Runtime* runtime_;
   Scene* scene_ = nullptr;
+  uint64_t creationOrder_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;

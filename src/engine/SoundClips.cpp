@@ -1,8 +1,15 @@
 #include "engine/SoundClips.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -92,8 +99,9 @@ double Gate(double t, double attack, double release, double tau) {
 // (below 1e-6) is far under what 16-bit output can carry.
 double Sine(double cycles) {
   constexpr int kSize = 4096;
-  static const std::vector<double> table = [] {
-    std::vector<double> t(kSize + 1);
+  // An array, so nothing is freed at exit while the warm-up thread may still read it.
+  static const std::array<double, kSize + 1> table = [] {
+    std::array<double, kSize + 1> t{};
     for (int i = 0; i <= kSize; ++i) t[i] = std::sin(kTwoPi * i / kSize);
     return t;
   }();
@@ -497,18 +505,56 @@ std::shared_ptr<AudioClip> SoundClips::Generate(std::string_view name) {
   return e ? e->make() : nullptr;
 }
 
+namespace {
+
+// Each clip is made once, by whichever thread asks first; others asking meanwhile wait for it.
+struct ClipCache {
+  std::once_flag once[std::size(kClips)];
+  std::shared_ptr<const AudioClip> clips[std::size(kClips)];
+  std::mutex warmMutex;
+  std::future<void> warming;
+  std::atomic<bool> stopping{false};
+  ~ClipCache() {
+    stopping = true;  // the clip being made is finished, the rest left
+    if (warming.valid()) warming.wait();
+  }
+
+  const std::shared_ptr<const AudioClip>& Make(const Entry& e) {
+    const size_t i = static_cast<size_t>(&e - kClips);
+    std::call_once(once[i], [&] { clips[i] = e.make(); });
+    return clips[i];
+  }
+};
+
+ClipCache& Cache() {
+  static ClipCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<const AudioClip> SoundClips::Get(std::string_view name) {
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> made;
   const Entry* e = FindEntry(name);
   if (!e) {
     Log::Warning("SoundClips: no clip named '" + std::string(name) + "'");
     return nullptr;
   }
-  std::lock_guard lock(mutex);
-  auto it = made.find(name);
-  if (it == made.end()) it = made.emplace(e->name, e->make()).first;
-  return it->second;
+  return Cache().Make(*e);
+}
+
+void SoundClips::PrepareAll() {
+  ClipCache& cache = Cache();
+  std::lock_guard lock(cache.warmMutex);
+  if (cache.warming.valid()) return;
+  cache.warming = std::async(std::launch::async, [&cache] {
+    for (const Entry& e : kClips)
+      if (!cache.stopping) cache.Make(e);
+#if defined(__GLIBC__)
+    // The synthesis scratch (tens of megabytes of tracks) was freed into this thread's own arena,
+    // which glibc would otherwise keep for the whole run.
+    malloc_trim(0);
+#endif
+  });
 }
 
 }  // namespace engine

@@ -24,7 +24,9 @@
 // identical on every run and a seeded run's draws are untouched.
 //
 // Get makes a clip the first time it is asked for and hands out the same immutable clip after; this
-// table is the one process-wide cache here, guarded so loader threads may ask too.
+// table is the one process-wide cache here, guarded so loader threads may ask too. PrepareAll makes
+// every clip on a worker thread of its own (the music alone takes a tenth of a second), so a loading
+// screen can hide the work; a Get meanwhile waits only for the clip it asks for.
 #pragma once
 
 #include <memory>
@@ -45,6 +47,8 @@ class SoundClips {
   static bool Has(std::string_view name);
   // The shared clip; null with a warning for a name that is not in Names().
   static std::shared_ptr<const AudioClip> Get(std::string_view name);
+  // Starts making every clip in the background; later calls do nothing.
+  static void PrepareAll();
   // A freshly synthesised copy, not cached (tests compare it with Get); null for an unknown name.
   static std::shared_ptr<AudioClip> Generate(std::string_view name);
 };

@@ -3,6 +3,7 @@
 #include "catalogue/ScriptableData.h"
 #include "core/Yielders.h"
 #include "engine/Log.h"
+#include "engine/SoundClips.h"
 #include "engine/Tween.h"
 #include "engine/ui/UiTweens.h"
 
@@ -27,6 +28,8 @@ engine::Task FirstLoading::ie_FakeLoading() {
   SetPercent(0.25f, 0.5f);
   co_await Yielders::Get(0.1f);
   if (ScriptableData* data = ScriptableData::ins()) data->StartLoading();
+  // The game scene's sounds are made while the bar fills, not in the frame that builds that scene.
+  engine::SoundClips::PrepareAll();
   co_await Yielders::Get(1.5f);
   SetPercent(0.45f, 1.0f);
   co_await Yielders::Get(1.5f);

@@ -180,6 +180,11 @@ void ServiceClock::Advance(double seconds) {
   std::unique_lock lock(impl_->mutex);
   if (impl_->mode != Mode::Driven || !std::isfinite(seconds)) return;
   impl_->drivenTarget = std::max(impl_->drivenTarget, seconds);
+  // Most frames have nothing due: the worker is not woken for them.
+  if (impl_->DrivenIdleLocked()) {
+    impl_->drivenNow = std::max(impl_->drivenNow, impl_->drivenTarget);
+    return;
+  }
   ++impl_->advancing;
   impl_->workAvailable.notify_all();
   const uint64_t generation = impl_->generation;

@@ -540,3 +540,29 @@ TEST(FramePasses, CopiesOfTemplatesAndOfLiveObjectsGetTheHooksTheyOverride) {
   rt.Frame(0.005f);
   EXPECT_THAT(*j, ElementsAre("u:Update", "u:Update", "l:LateUpdate", "l:LateUpdate", "t:LateUpdate"));
 }
+
+// Whether a type overrides a hook is learnt from the first of its components that runs the pass;
+// the others of that type leave it too, those on objects never active among them, and so do
+// later ones, so a scene full of hidden panels costs its passes nothing.
+TEST(FramePasses, ATypeSeenWithoutAHookLeavesThatPassForAllItsComponents) {
+  Runtime rt;
+  Journal j = NewJournal();
+  SceneObject* hidden = rt.CreateObject("hidden");
+  hidden->SetActive(false);
+  for (int i = 0; i < 20; ++i) hidden->AddComponent<NoPass>(j, "n");
+  hidden->AddComponent<UpdateOnly>(j, "hiddenUpdate");
+  SceneObject* shown = rt.CreateObject("shown");
+  shown->AddComponent<NoPass>(j, "n");
+  EXPECT_EQ(rt.passLengths().update, 22);
+  rt.Frame(0.03f);  // one fixed step too
+  // The hidden UpdateOnly stays: its type was never seen running a base hook.
+  Runtime::PassLengths after = rt.passLengths();
+  EXPECT_EQ(after.fixedUpdate, 1);
+  EXPECT_EQ(after.update, 1);
+  EXPECT_EQ(after.lateUpdate, 1);
+  shown->AddComponent<NoPass>(j, "later");
+  EXPECT_EQ(rt.passLengths().update, 1);
+  hidden->SetActive(true);
+  rt.Frame(0.005f);
+  EXPECT_THAT(*j, ElementsAre("hiddenUpdate:Update"));
+}

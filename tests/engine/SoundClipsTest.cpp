@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
@@ -79,6 +80,21 @@ TEST(SoundClips, AreMadeOnceAndIdenticallyEveryTime) {
     EXPECT_EQ(fresh->channels(), shared->channels());
     EXPECT_TRUE(fresh->samples() == shared->samples()) << "synthesis is not deterministic";
   }
+}
+
+// The loading screen starts the warm-up; the game may ask for a clip on another thread meanwhile.
+TEST(SoundClips, MadeInTheBackgroundEachIsStillOneClip) {
+  SoundClips::PrepareAll();
+  std::vector<std::shared_ptr<const AudioClip>> here, there;
+  std::thread other([&] {
+    for (const std::string& name : SoundClips::Names()) there.push_back(SoundClips::Get(name));
+  });
+  for (auto it = SoundClips::Names().rbegin(); it != SoundClips::Names().rend(); ++it)
+    here.insert(here.begin(), SoundClips::Get(*it));
+  other.join();
+  SoundClips::PrepareAll();  // again: nothing more happens
+  EXPECT_EQ(here, there);
+  for (const auto& clip : here) EXPECT_TRUE(clip);
 }
 
 TEST(SoundClips, OneShotsStartAndEndInSilence) {

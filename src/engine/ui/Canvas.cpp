@@ -48,17 +48,17 @@ void LayoutNode(const RectTransform& rt, const Vector2& parentSize, const Vector
   LayoutChildren(rt.transform(), rt.SizeIn(parentSize), rt.pivot());
 }
 
-// Position of an object in the hierarchy, for ordering canvases of equal sorting order.
-std::vector<int> HierarchyPath(const SceneObject& o, const std::map<const SceneObject*, int>& rootOrder) {
-  std::vector<int> path;
+// Position of an object in the hierarchy, for ordering canvases of equal sorting order: the root's
+// place among the roots (their creation order), then the sibling index at each level.
+std::vector<uint64_t> HierarchyPath(const SceneObject& o) {
+  std::vector<uint64_t> path;
   const Transform* t = &o.transform();
   while (t->parent()) {
     const auto& siblings = t->parent()->children();
-    path.push_back(static_cast<int>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
+    path.push_back(static_cast<uint64_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     t = t->parent();
   }
-  auto it = rootOrder.find(t->gameObject());
-  path.push_back(it == rootOrder.end() ? 0 : it->second);
+  path.push_back(t->gameObject()->creationOrder());
   std::reverse(path.begin(), path.end());
   return path;
 }
@@ -201,19 +201,16 @@ std::vector<Canvas*> Canvas::RootCanvases(Runtime& runtime) {
       out.push_back(c);
   }
   if (out.size() < 2) return out;
-  std::map<const SceneObject*, int> rootOrder;
-  int i = 0;
-  for (SceneObject* root : runtime.RootObjects()) rootOrder[root] = i++;
   struct Keyed {
     Canvas* canvas;
     int overlay;
     int order;
-    std::vector<int> path;
+    std::vector<uint64_t> path;
   };
   std::vector<Keyed> keyed;
   for (Canvas* c : out)
     keyed.push_back({c, c->renderMode == RenderMode::ScreenSpaceOverlay ? 1 : 0, c->sortingOrder,
-                     HierarchyPath(*c->gameObject(), rootOrder)});
+                     HierarchyPath(*c->gameObject())});
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.overlay != b.overlay) return a.overlay < b.overlay;
     if (a.order != b.order) return a.order < b.order;
