@@ -277,6 +277,8 @@ void AddPlayerParts(engine::Runtime& rt, FigureArt& art, FigureParts& p) {
   engine::SceneObject* rateRot = Child(rt, "rateRot", &root, {0, 2.2f, 0});
   p.rateRot = rateRot;
   ui::RectTransform* label = WorldCanvas(rt, "RateCanvas", rateRot->transform(), {0, 0, 0}, {90, 30});
+  // rateRot looks at the camera; a canvas shows its front along -z, so it turns half a turn inside.
+  label->transform().SetLocalRotation(engine::math::AngleAxis(180, engine::math::Up));
   auto* group = label->gameObject()->AddComponent<ui::CanvasGroup>();
   group->alpha = 0;
   group->blocksRaycasts = false;

@@ -198,6 +198,15 @@ TEST_F(FigureBody, KindsGetTheirOwnParts) {
   EXPECT_EQ(player.mainCircle->fillAmount(), 0);
   ASSERT_TRUE(player.rateGroup && player.rateBg && player.rateicon && player.rateTxt && player.rateRot);
   EXPECT_EQ(player.rateGroup->alpha, 0) << "the verdict is hidden until given";
+  {
+    // The controller turns rateRot to look at the camera; the verdict's front (a canvas's -z) must
+    // then face the camera too, or the word reads mirrored.
+    engine::Transform& rot = player.rateRot->transform();
+    const engine::Vector3 eye = rot.position() + engine::Vector3(3, 1, 5);
+    rot.LookAt(eye);
+    const engine::Transform& canvas = player.rateBg->canvas()->transform();
+    EXPECT_GT(glm::dot(-canvas.forward(), glm::normalize(eye - canvas.position())), 0.9f);
+  }
   ASSERT_TRUE(player.titTxt && player.textHolder);
   EXPECT_EQ(ParentName(player.titTxt->gameObject()), "textHolder");
   ASSERT_TRUE(player.effectTopHold && player.effectBackHold);
