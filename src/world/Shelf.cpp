@@ -40,7 +40,10 @@ void Shelf::Setup(Item* item, engine::SceneObject* deco, Currency itemCurrency, 
   SetupSteppingStone();
 
   isPinkCir = item && GetItemPoint(*item) > 2;
-  if (engine::SpriteRenderer* base = backupCircle.get()) base->sprite = isPinkCir ? pinkCircle : whiteCircle;
+  if (engine::SpriteRenderer* base = backupCircle.get()) {
+    base->sprite = isPinkCir ? pinkCircle : whiteCircle;
+    base->sortingOrder = isPinkCir ? floor_layer::kPinkCircle : floor_layer::kWhiteCircle;
+  }
   if (engine::SpriteRenderer* ring = activeCircle.get()) ring->color = isPinkCir ? kPink : kGreen;
 }
 

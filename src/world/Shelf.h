@@ -26,6 +26,15 @@ struct Sprite;
 }  // namespace engine
 class Item;
 
+// Draw layers (renderer sorting orders) of the see-through pieces on a stepping stone. They lie flat
+// on the floor, one over the other and never over another shelf's, so they draw by layer before
+// anything else see-through: the same piece of every shelf then shares a draw instead of alternating
+// with the others by distance. White and pink base circles, gold and ad icons take layers of their own.
+namespace floor_layer {
+constexpr int kWhiteCircle = -9, kPinkCircle = -8, kActiveCircle = -7, kRing = -6, kGoldIcon = -5, kAdIcon = -4,
+              kPriceText = -3;
+}  // namespace floor_layer
+
 class Shelf : public engine::Component {
  public:
   static constexpr float kRingSeconds = 1.5f;

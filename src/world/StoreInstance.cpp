@@ -105,20 +105,33 @@ struct Builder {
     return slot;
   }
 
+  static int FloorLayer(const std::string& role) {
+    static const std::map<std::string, int> kLayers = {
+        {"backupCircle", floor_layer::kWhiteCircle}, {"activeCircle", floor_layer::kActiveCircle},
+        {"ring", floor_layer::kRing},                {"goldIcon", floor_layer::kGoldIcon},
+        {"adIcon", floor_layer::kAdIcon},            {"priceText", floor_layer::kPriceText}};
+    auto it = kLayers.find(role);
+    return it == kLayers.end() ? 0 : it->second;
+  }
+
   void Make(const LayoutNode& n, engine::Transform* parent, int owner) {
     engine::SceneObject* o = rt.CreateObject(n.name.empty() ? "Object" : n.name, parent);
+    const int floorLayer = FloorLayer(n.role);
     o->tag = n.tag;
     o->layer = n.layer;
     o->transform().SetLocalPosition(n.position);
     o->transform().SetLocalEulerAngles(n.rotation);
     o->transform().SetLocalScale(n.scale);
-    if (!n.shape.empty()) o->AddComponent<engine::MeshRenderer>(ShapeMesh(n.shape), MaterialFor(n));
+    if (!n.shape.empty())
+      o->AddComponent<engine::MeshRenderer>(ShapeMesh(n.shape), MaterialFor(n))->sortingOrder = floorLayer;
     if (!n.sprite.empty()) {
       auto* s = o->AddComponent<engine::SpriteRenderer>(StoreSprite(n.sprite));
       s->color = n.color;
+      s->sortingOrder = floorLayer;
     }
     if (n.text) {
       auto* t = o->AddComponent<engine::TextMesh>(n.text->value);
+      t->sortingOrder = floorLayer;
       t->fontSize = 10;
       t->characterSize = n.text->size;
       t->color = n.text->color;

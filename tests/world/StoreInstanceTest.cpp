@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,7 +11,9 @@
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "world/CameraController.h"
@@ -218,3 +221,26 @@ TEST(StageMovers, AMapGetsItsMoversOnceAndAStageThatListsThem) {
 }
 
 }  // namespace
+
+// A stepping stone's see-through pieces draw before anything else see-through, bottom piece first,
+// and each piece of every shelf in one run of the draw list, so the renderer can batch them.
+TEST_F(InstantiatedStore, SteppingStonePiecesDrawInRunsBottomUpBeforeOtherSeeThroughThings) {
+  auto* cam = rt.CreateObject("cam")->AddComponent<engine::Camera>();
+  cam->transform().SetPosition({0, 14, -12});
+  cam->transform().LookAt({0, 0, 4});
+  for (const auto& shelf : map->skirtShelfList) {
+    ASSERT_TRUE(shelf && shelf->backupCircle && shelf->activeCircle && shelf->priceTxt);
+    for (engine::SceneObject* o : {shelf->backupCircle->gameObject(), shelf->activeCircle->gameObject(),
+                                   shelf->priceTxt->gameObject(), shelf->goldIcon.get()})
+      o->SetActive(true);
+    shelf->priceTxt->SetText("120");
+  }
+  std::vector<int> layers;  // of the see-through items, in drawing order
+  for (const engine::DrawItem& d : rt.Extension<engine::RenderWorld>().CollectDrawList(*cam))
+    if (d.transparent) layers.push_back(d.renderer->sortingOrder);
+  ASSERT_FALSE(layers.empty());
+  EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end()));
+  for (int layer : {floor_layer::kWhiteCircle, floor_layer::kActiveCircle, floor_layer::kGoldIcon,
+                    floor_layer::kPriceText})
+    EXPECT_GE(std::count(layers.begin(), layers.end(), layer), 2) << "layer " << layer;
+}
