@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSession.h"
 #include "app/App.h"
 #include "app/Options.h"
 #include "engine/Content.h"
@@ -42,52 +43,12 @@ double ThreadCpuMicros() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-struct TempFolder {
-  fs::path path;
-  explicit TempFolder(const std::string& name) {
-    path = fs::temp_directory_path() / ("runway-bench-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-app::Options BotOptions(const fs::path& data, int levels) {
-  app::Options o;
-  o.headless = true;
-  o.autoplay = true;
-  o.levels = levels;
-  o.seed = 7;
-  o.clock = std::chrono::sys_days{std::chrono::year{2026} / 12 / 24} + std::chrono::hours{10};
-  o.dataDir = data.string();
-  return o;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t at = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(at, v.size() - 1)];
-}
-
-// Resident memory now, from the kernel's page count.
-double ResidentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// Heap blocks in use now: growth here is memory kept, not the allocator's free pages.
-double HeapInUseMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
-
-double PeakResidentMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::BotOptions;
+using bench::HeapInUseMb;
+using bench::PeakResidentMb;
+using bench::Percentile;
+using bench::ResidentMb;
+using bench::TempFolder;
 
 // One run of the program's loop with every frame timed; `onLevel` is told each finished level.
 struct TimedRun {
@@ -114,7 +75,7 @@ TimedRun RunLevels(int levels, OnLevel onLevel) {
   TempFolder data("level");
   int exitCode = 0;
   TimedRun run;
-  auto session = app::Session::Open(BotOptions(data.path, levels), exitCode, [](const std::string&) {});
+  auto session = app::Session::Open(BotOptions(data.path, levels, true), exitCode, [](const std::string&) {});
   if (!session) {
     run.failure = "the session could not open (exit code " + std::to_string(exitCode) + ")";
     return run;

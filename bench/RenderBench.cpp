@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSession.h"
 #include "app/App.h"
 #include "app/Options.h"
 #include "engine/Figure.h"
@@ -193,31 +194,29 @@ void BM_RenderShelvesAndFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderShelvesAndFigures)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
-}
-
-void BM_RenderStore(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const fs::path data = fs::temp_directory_path() / ("runway-bench-render-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  app::Options options;
-  options.autoplay = true;
-  options.seed = 7;
-  options.dataDir = data.string();
+// The program's own session in the window with the bot playing; null (the benchmark skipped) when
+// no window opens.
+std::unique_ptr<app::Session> OpenWindowSession(benchmark::State& state, const bench::TempFolder& data,
+                                                int levels) {
   std::unique_ptr<app::Session> session;
   {
     TestLogSink quiet;
     int exitCode = 0;
-    session = app::Session::Open(options, exitCode, [](const std::string&) {});
+    session =
+        app::Session::Open(bench::BotOptions(data.path, levels, false), exitCode, [](const std::string&) {});
   }
   if (!session || !session->window()) {
     state.SkipWithError("no window can be opened (run under xvfb-run)");
-    return;
+    return nullptr;
   }
   Log::SetStderrEnabled(false);
+  return session;
+}
+
+void BM_RenderStore(benchmark::State& state) {
+  bench::TempFolder data("render");
+  std::unique_ptr<app::Session> session = OpenWindowSession(state, data, 0);
+  if (!session) return;
   Runtime& rt = session->runtime();
   SdlBackend& window = *session->window();
   game::Autoplay& bot = *session->bot();
@@ -255,49 +254,23 @@ void BM_RenderStore(benchmark::State& state) {
   state.counters["ui_graphics"] = s.uiGraphics;
   state.counters["outline_passes"] = s.outlinePasses;
   state.counters["shadows"] = s.shadows;
-  state.counters["own_cpu_ms_median"] = Percentile(own, 0.5);
-  state.counters["own_cpu_ms_p99"] = Percentile(own, 0.99);
-  state.counters["gl_calls_ms_median"] = Percentile(gl, 0.5);
-  state.counters["submit_ms_median"] = Percentile(submit, 0.5);
+  state.counters["own_cpu_ms_median"] = bench::Percentile(own, 0.5);
+  state.counters["own_cpu_ms_p99"] = bench::Percentile(own, 0.99);
+  state.counters["gl_calls_ms_median"] = bench::Percentile(gl, 0.5);
+  state.counters["submit_ms_median"] = bench::Percentile(submit, 0.5);
   state.SetLabel("still shopping: " + std::string(bot.phase() == "shopping" ? "yes" : "no"));
   session->Close();
-  session.reset();
-  std::error_code ec;
-  fs::remove_all(data, ec);
 }
 BENCHMARK(BM_RenderStore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-
-double ResidentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // range(0) levels played by the bot in the window, frame after frame as fast as the driver draws:
 // resident memory and heap in use after each level (the GL driver's copies of every level's
 // uploads included, which a headless run does not have) and the peak.
 void BM_WindowLevelsMemory(benchmark::State& state) {
-  namespace fs = std::filesystem;
   const int levels = static_cast<int>(state.range(0));
-  const fs::path data = fs::temp_directory_path() / ("runway-bench-window-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  app::Options options;
-  options.autoplay = true;
-  options.levels = levels;
-  options.seed = 7;
-  options.dataDir = data.string();
-  std::unique_ptr<app::Session> session;
-  {
-    TestLogSink quiet;
-    int exitCode = 0;
-    session = app::Session::Open(options, exitCode, [](const std::string&) {});
-  }
-  if (!session || !session->window()) {
-    state.SkipWithError("no window can be opened (run under xvfb-run)");
-    return;
-  }
-  Log::SetStderrEnabled(false);
+  bench::TempFolder data("window");
+  std::unique_ptr<app::Session> session = OpenWindowSession(state, data, levels);
+  if (!session) return;
   Runtime& rt = session->runtime();
   game::Autoplay& bot = *session->bot();
   std::vector<double> rss, heap;
@@ -307,8 +280,8 @@ void BM_WindowLevelsMemory(benchmark::State& state) {
       const int before = bot.finishedLevels();
       rt.Frame(1.0f / 60);
       if (bot.finishedLevels() != before) {
-        rss.push_back(ResidentMb());
-        heap.push_back(static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0));
+        rss.push_back(bench::ResidentMb());
+        heap.push_back(bench::HeapInUseMb());
       }
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -322,13 +295,8 @@ void BM_WindowLevelsMemory(benchmark::State& state) {
     state.counters["rss_mb_after_" + std::to_string(i + 1)] = rss[i];
     state.counters["heap_mb_after_" + std::to_string(i + 1)] = heap[i];
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_mb"] = bench::PeakResidentMb();
   session->Close();
-  session.reset();
-  std::error_code ec;
-  fs::remove_all(data, ec);
 }
 BENCHMARK(BM_WindowLevelsMemory)->Arg(4)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
