@@ -181,6 +181,7 @@ void BM_RenderShelvesAndFigures(benchmark::State& state) {
   }
   const RenderStats& s = window->stats();
   state.counters["draw_calls"] = s.drawCalls;
+  state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["drawn_items"] = s.drawItems;
   state.counters["instances"] = s.instances;
   state.counters["ui_graphics"] = s.uiGraphics;
@@ -249,6 +250,7 @@ void BM_RenderStore(benchmark::State& state) {
   }
   const RenderStats& s = window.stats();
   state.counters["draw_calls_max"] = drawCalls;
+  state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["drawn_items"] = s.drawItems;
   state.counters["instances"] = s.instances;
   state.counters["ui_graphics"] = s.uiGraphics;

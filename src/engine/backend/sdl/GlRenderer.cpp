@@ -463,6 +463,7 @@ void GlRenderer::Impl::Flush() {
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
       ++stats.drawCalls;
+      stats.triangles += b.indexCount / 3;
       continue;
     }
     if (p.color >= 0) glUniform4f(p.color, b.color.r, b.color.g, b.color.b, b.color.a);
@@ -496,6 +497,7 @@ void GlRenderer::Impl::Flush() {
                             reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.instanceCount));
     ++stats.drawCalls;
+    stats.triangles += static_cast<int64_t>(range.count / 3) * b.instanceCount;
   }
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);

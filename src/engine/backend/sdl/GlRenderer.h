@@ -41,6 +41,7 @@ struct RenderStats {
   int cameras = 0;
   int drawItems = 0;          // 3D items of every camera
   int instances = 0;          // mesh, sprite and text instances drawn
+  int64_t triangles = 0;      // of every draw call, instances counted each
   int uiGraphics = 0;         // UI graphics drawn
   int uiGlyphs = 0;           // glyph quads of UI text
   int atlasPages = 0;         // pages of the UI atlas
