@@ -493,8 +493,8 @@ void GlRenderer::Impl::Flush() {
     glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(InstanceRow, tint)));
     const GpuMesh::Range& range = b.geometry->subMeshes[b.subMesh];
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * sizeof(uint32_t)),
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.count), b.geometry->indexType,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(range.first) * b.geometry->indexSize),
                             static_cast<GLsizei>(b.instanceCount));
     ++stats.drawCalls;
     stats.triangles += static_cast<int64_t>(range.count / 3) * b.instanceCount;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -16,12 +17,30 @@
 namespace engine {
 namespace {
 
+// A mesh vertex as the GPU keeps it, 28 bytes instead of twelve floats: a mesh's GL copy is held by
+// the driver for as long as it is drawn. Normals are 10-bit signed (ample for the toon ramp), colours
+// 8-bit like every texture; UVs stay floats because printed cloth repeats its pattern many times.
 struct Vertex {
   float position[3];
-  float normal[3];
+  uint32_t normal;  // GL_INT_2_10_10_10_REV, normalised
   float uv[2];
-  float color[4];
+  uint8_t color[4];
 };
+static_assert(sizeof(Vertex) == 28);
+
+uint32_t PackNormal(Vector3 n) {
+  auto bits = [](float v) {
+    const int q = static_cast<int>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+    return static_cast<uint32_t>(q) & 0x3FFu;
+  };
+  return bits(n.x) | (bits(n.y) << 10) | (bits(n.z) << 20);
+}
+
+uint8_t UnitByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Vertex PackVertex(Vector3 p, Vector3 n, Vector2 t, const Color& c) {
+  return {{p.x, p.y, p.z}, PackNormal(n), {t.x, t.y}, {UnitByte(c.r), UnitByte(c.g), UnitByte(c.b), UnitByte(c.a)}};
+}
 
 // Per-vertex attributes of the vertex array bound now, from the buffer bound to GL_ARRAY_BUFFER.
 void VertexLayout() {
@@ -30,11 +49,12 @@ void VertexLayout() {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
   // Instance rows: the pointers are set per batch (GlRenderer), the rate once here.
   for (GLuint i = 4; i <= 11; ++i) {
     glEnableVertexAttribArray(i);
@@ -64,11 +84,11 @@ GlResources::GlResources() {
   white_ = NewTexture(1, 1, white, true);
 
   // Clockwise from the front (-z), like every mesh.
-  const Vertex quad[4] = {{{0, 0, 0}, {0, 0, -1}, {0, 0}, {1, 1, 1, 1}},
-                          {{0, 1, 0}, {0, 0, -1}, {0, 1}, {1, 1, 1, 1}},
-                          {{1, 1, 0}, {0, 0, -1}, {1, 1}, {1, 1, 1, 1}},
-                          {{1, 0, 0}, {0, 0, -1}, {1, 0}, {1, 1, 1, 1}}};
-  const uint32_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
+  const Vector3 back(0, 0, -1);
+  const Color white1 = Color::White();
+  const Vertex quad[4] = {PackVertex({0, 0, 0}, back, {0, 0}, white1), PackVertex({0, 1, 0}, back, {0, 1}, white1),
+                          PackVertex({1, 1, 0}, back, {1, 1}, white1), PackVertex({1, 0, 0}, back, {1, 0}, white1)};
+  const uint16_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
   glGenVertexArrays(1, &quad_.vao);
   glBindVertexArray(quad_.vao);
   glGenBuffers(1, &quad_.vbo);
@@ -79,6 +99,8 @@ GlResources::GlResources() {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof quadIndices, quadIndices, GL_STATIC_DRAW);
   VertexLayout();
   quad_.subMeshes.push_back({0, 6});
+  quad_.indexType = GL_UNSIGNED_SHORT;
+  quad_.indexSize = 2;
 
   glGenBuffers(1, &instanceVbo_);
 
@@ -150,13 +172,11 @@ void GlResources::Upload(MeshEntry& e, const engine::Mesh& mesh) {
   const auto& uv = mesh.uv();
   const auto& col = mesh.colors();
   std::vector<Vertex> vertices(pos.size());
-  for (size_t i = 0; i < pos.size(); ++i) {
-    Vertex& v = vertices[i];
-    Vector3 n = i < nrm.size() ? nrm[i] : Vector3(0, 1, 0);
-    Vector2 t = i < uv.size() ? uv[i] : Vector2(0, 0);
-    Color c = i < col.size() ? col[i] : Color::White();
-    v = {{pos[i].x, pos[i].y, pos[i].z}, {n.x, n.y, n.z}, {t.x, t.y}, {c.r, c.g, c.b, c.a}};
-  }
+  for (size_t i = 0; i < pos.size(); ++i)
+    vertices[i] = PackVertex(pos[i], i < nrm.size() ? nrm[i] : Vector3(0, 1, 0),
+                             i < uv.size() ? uv[i] : Vector2(0, 0), i < col.size() ? col[i] : Color::White());
+  // Most meshes have fewer than 65,536 vertices: their indices take half the room.
+  const bool shortIndices = pos.size() <= 0xFFFF;
   std::vector<uint32_t> indices;
   e.gpu.subMeshes.clear();
   for (int s = 0; s < mesh.subMeshCount(); ++s) {
@@ -164,6 +184,10 @@ void GlResources::Upload(MeshEntry& e, const engine::Mesh& mesh) {
     e.gpu.subMeshes.push_back({static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(tri.size())});
     indices.insert(indices.end(), tri.begin(), tri.end());
   }
+  std::vector<uint16_t> shorts;
+  if (shortIndices) shorts.assign(indices.begin(), indices.end());
+  e.gpu.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  e.gpu.indexSize = shortIndices ? 2 : 4;
   if (!e.gpu.vao) {
     glGenVertexArrays(1, &e.gpu.vao);
     glGenBuffers(1, &e.gpu.vbo);
@@ -179,8 +203,12 @@ void GlResources::Upload(MeshEntry& e, const engine::Mesh& mesh) {
   }
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                GL_STATIC_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-               indices.data(), GL_STATIC_DRAW);
+  if (shortIndices)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)), shorts.data(),
+                 GL_STATIC_DRAW);
+  else
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
 }
 

@@ -34,6 +34,8 @@ struct GpuMesh {
     uint32_t first = 0, count = 0;  // in indices
   };
   std::vector<Range> subMeshes;
+  uint32_t indexType = 0x1405;  // GL_UNSIGNED_INT, or GL_UNSIGNED_SHORT for small meshes
+  uint32_t indexSize = 4;       // bytes per index
 };
 
 struct GpuTarget {
