@@ -257,12 +257,12 @@ TemplatePlan TemplateGeometry::Plan(const TemplateDescription& description) {
   return plan;
 }
 
-int TemplateGeometry::cachedMeshCount() const {
+template <class T>
+int TemplateGeometry::LiveCount(const Cache<T>& cache) const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(meshes_.size());
+  return static_cast<int>(
+      std::count_if(cache.begin(), cache.end(), [](const auto& entry) { return !entry.second.expired(); }));
 }
 
-int TemplateGeometry::cachedTextureCount() const {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(textures_.size());
-}
+int TemplateGeometry::cachedMeshCount() const { return LiveCount(meshes_); }
+int TemplateGeometry::cachedTextureCount() const { return LiveCount(textures_); }

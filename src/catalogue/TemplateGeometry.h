@@ -62,38 +62,54 @@ class TemplateGeometry {
   // category's (ParseTemplateDescription never gives such a description).
   TemplatePlan Plan(const TemplateDescription& description);
 
+  // Cached meshes and textures some template still holds.
   int cachedMeshCount() const;
   int cachedTextureCount() const;
 
   // The cached mesh made under `key`, made by `make` the first time. Any thread; when two threads make
-  // the same key at once, both get the first one stored.
+  // the same key at once, both get the first one stored. The cache holds its entries weakly: a mesh
+  // lives as long as a template uses it, so a long career does not keep every shape it ever showed.
   template <class Make>
   std::shared_ptr<engine::Mesh> Mesh(const std::string& key, Make&& make) {
-    {
-      std::lock_guard lock(mutex_);
-      if (auto it = meshes_.find(key); it != meshes_.end()) return it->second;
-    }
-    std::shared_ptr<engine::Mesh> made = make();
-    if (made) made->name = key;
-    std::lock_guard lock(mutex_);
-    return meshes_.try_emplace(key, std::move(made)).first->second;
+    return Cached(meshes_, meshSweepAt_, key, std::forward<Make>(make));
   }
   template <class Make>
   std::shared_ptr<engine::Texture> Texture(const std::string& key, Make&& make) {
-    {
-      std::lock_guard lock(mutex_);
-      if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-    }
-    std::shared_ptr<engine::Texture> made = make();
-    if (made) made->name = key;
-    std::lock_guard lock(mutex_);
-    return textures_.try_emplace(key, std::move(made)).first->second;
+    return Cached(textures_, textureSweepAt_, key, std::forward<Make>(make));
   }
 
  private:
+  template <class T>
+  using Cache = std::map<std::string, std::weak_ptr<T>>;
+
+  template <class T, class Make>
+  std::shared_ptr<T> Cached(Cache<T>& cache, size_t& sweepAt, const std::string& key, Make&& make) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = cache.find(key); it != cache.end())
+        if (std::shared_ptr<T> live = it->second.lock()) return live;
+    }
+    std::shared_ptr<T> made = make();
+    if (made) made->name = key;
+    std::lock_guard lock(mutex_);
+    std::weak_ptr<T>& slot = cache[key];
+    if (std::shared_ptr<T> other = slot.lock()) return other;
+    slot = made;
+    // Forgotten entries are dropped now and then, so the map stays near the size of what is held.
+    if (cache.size() >= sweepAt) {
+      std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+      sweepAt = 2 * cache.size() + 64;
+    }
+    return made;
+  }
+
+  template <class T>
+  int LiveCount(const Cache<T>& cache) const;
+
   mutable std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<engine::Mesh>> meshes_;
-  std::map<std::string, std::shared_ptr<engine::Texture>> textures_;
+  Cache<engine::Mesh> meshes_;
+  Cache<engine::Texture> textures_;
+  size_t meshSweepAt_ = 64, textureSweepAt_ = 64;
 };
 
 // Rest position of a figure bone relative to the figure's origin, for a 1.6 m figure.

@@ -417,17 +417,23 @@ std::shared_ptr<AudioClip> MakeMusic() {
     return t;
   };
   // A chord's pad, two detuned saws per note spread left and right.
-  std::vector<std::pair<Track, Track>> pads(4);
-  for (int c = 0; c < 4; ++c)
+  auto pad = [&](int c) {
+    std::pair<Track, Track> out;
     for (int i = 0; i < 3; ++i)
       for (double detune : {-7.0, 7.0}) {
         Track voice;
         AddSaw(voice, kBar + 1.5, MidiHz(chords[c][i]) * std::pow(2.0, detune / 1200), Biquad::LowPass(1400),
                [=](double x) { return Gate(x, 0.4, kBar, 0.25); });
-        MixPanned(pads[c].first, pads[c].second, 0, voice, 0.08, detune < 0 ? -0.5 : 0.5);
+        MixPanned(out.first, out.second, 0, voice, 0.08, detune < 0 ? -0.5 : 0.5);
       }
+    return out;
+  };
 
+  // Sized once for the loop and the notes ringing past its end (the pads' 1.5 s is the longest),
+  // so mixing never reallocates a 16-second track.
   Track left, right;
+  Grow(left, Frames(kBars * kBar + 2.0));
+  Grow(right, left.size());
   int hit = 0;
   for (int bar = 0; bar < kBars; ++bar) {
     const double start = bar * kBar;
@@ -442,8 +448,6 @@ std::shared_ptr<AudioClip> MakeMusic() {
     }
     for (int eighth = 0; eighth < 8; ++eighth)
       MixPanned(left, right, start + eighth * kBeat / 2, bass(roots[c] + (eighth % 2 ? 12 : 0)), 0.5, 0);
-    Mix(left, start, pads[c].first, 1);
-    Mix(right, start, pads[c].second, 1);
 
     const int* pattern = bar < kBars / 2 ? arpLow : arpHigh;
     for (int eighth = 0; eighth < 8; ++eighth) {
@@ -452,6 +456,15 @@ std::shared_ptr<AudioClip> MakeMusic() {
       double pan = eighth % 2 ? 0.35 : -0.35, at = start + eighth * kBeat / 2;
       MixPanned(left, right, at, note, 0.22, pan);
       MixPanned(left, right, at + 0.75 * kBeat, note, 0.08, -pan);  // dotted-eighth echo
+    }
+  }
+  // Each chord's pad is made once and laid under every bar of that chord, then dropped: the four
+  // pads together would be as large as the whole track.
+  for (int c = 0; c < 4; ++c) {
+    const std::pair<Track, Track> voices = pad(c);
+    for (int bar = c; bar < kBars; bar += 4) {
+      Mix(left, bar * kBar, voices.first, 1);
+      Mix(right, bar * kBar, voices.second, 1);
     }
   }
 
@@ -466,6 +479,8 @@ std::shared_ptr<AudioClip> MakeMusic() {
     samples[2 * i] = static_cast<float>(left[i]);
     samples[2 * i + 1] = static_cast<float>(right[i]);
   }
+  left = {};
+  right = {};
   return AudioClip::FromSamples("bgSound", std::move(samples), SoundClips::kSampleRate, 2);
 }
 

@@ -158,6 +158,26 @@ TEST(ItemTemplateBuild, TheSameShapeTwiceSharesItsMeshes) {
   EXPECT_NE(Meshes(*first), Meshes(*third));
 }
 
+// A career shows hundreds of shapes; the cache must not keep every one after its templates are gone.
+TEST(ItemTemplateBuild, MeshesAreMadeAgainOnceNoTemplateHoldsThem) {
+  Runtime rt(1);
+  TemplateGeometry& geometry = rt.Extension<ItemTemplateLibrary>().geometry();
+  TemplateDescription d = Design(ItemType::Hat, static_cast<int>(HatType::Hat2));
+  SceneObject* first = BuildItemTemplate(rt, d);
+  ASSERT_NE(first, nullptr);
+  ASSERT_GT(geometry.cachedMeshCount(), 0);
+  const std::string before = LookSignature(*first);
+  std::weak_ptr<engine::Mesh> held = Renderers(*first).front()->mesh;
+  rt.Destroy(first);
+  rt.Frame(1.0f / 60);
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(geometry.cachedMeshCount(), 0);
+
+  SceneObject* again = BuildItemTemplate(rt, d);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(LookSignature(*again), before);
+}
+
 TEST(ItemTemplateBuild, NeighbouringTypesOfACategoryLookDifferent) {
   Runtime rt(1);
   TestLogSink log;
