@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "engine/Runtime.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshDetail.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 
 namespace engine {
 
-RenderWorld::RenderWorld(Runtime&) {
+RenderWorld::RenderWorld(Runtime&) : lowDetail_(std::make_unique<LowDetailCache>()) {
   for (int k = 0; k < 4; ++k) {
     const char* shader = DefaultShader(static_cast<RendererKind>(k));
     defaults_[k] = std::make_shared<Material>(shader, std::string("Default-") + shader);
@@ -146,6 +148,12 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
   out.clear();
   Matrix4 view = camera.worldToCameraMatrix();
   auto planes = FrustumPlanes(camera.projectionMatrix() * view);
+  // Screen pixels per world unit of size at one unit of depth (orthographic: at any depth).
+  const float pixelsHigh = camera.pixelRect().w;
+  const float pixelsPerUnit = camera.orthographic
+                                  ? pixelsHigh / (2.0f * std::max(camera.orthographicSize, 1e-6f))
+                                  : pixelsHigh / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  const float near = std::max(camera.nearClipPlane, 1e-4f);
   for (Renderer* r : renderers_) {
     int layer = r->gameObject()->layer;
     if (!camera.DrawsLayer(layer)) continue;
@@ -177,8 +185,16 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
     };
     switch (r->kind()) {
       case RendererKind::Mesh: {
-        const Mesh* mesh = static_cast<const MeshRenderer*>(r)->mesh.get();
+        const auto* mr = static_cast<const MeshRenderer*>(r);
+        const std::shared_ptr<Mesh>* shared = &mr->mesh;
+        if (mr->lowDetail && lowDetailBelowPixels > 0) {
+          float across = 2.0f * glm::length(bounds.extents) * pixelsPerUnit;
+          if (!camera.orthographic) across /= std::max(item.depth, near);
+          if (across < lowDetailBelowPixels) shared = &lowDetail_->For(mr->mesh);
+        }
+        const Mesh* mesh = shared->get();
         item.mesh = mesh;
+        item.sharedMesh = shared;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
           if (mesh->GetTriangles(s).empty()) continue;
           item.subMesh = s;
