@@ -207,19 +207,17 @@ TEST_F(DrawList, ItemsCarryTheWorldPoseAndBounds) {
 
 namespace {
 
-// A dense ball in front of the camera, at the depth where its bounds are `pixels` across on screen.
+// A dense ball in front of the camera, where a world unit covers `perUnit` pixels, scaled to be
+// `pixels` across on screen.
 class Detail : public DrawList {
  protected:
   std::shared_ptr<Mesh> ball = MeshBuilder::Sphere(0.5f, 48, 32);
 
-  float DepthFor(float pixels) const {
-    float across = 2 * glm::length(ball->bounds().extents);
-    float perUnit = cam->pixelRect().w / (2 * std::tan(glm::radians(cam->fieldOfView) / 2));
-    return across * perUnit / pixels;
-  }
-  MeshRenderer* Ball(const std::string& name, float pixels, float x = 0) {
+  float Focal() const { return cam->pixelRect().w / (2 * std::tan(glm::radians(cam->fieldOfView) / 2)); }
+  MeshRenderer* Ball(const std::string& name, float perUnit, float pixels, float x = 0) {
     SceneObject* o = rt.CreateObject(name);
-    o->transform().SetPosition({x, 0, DepthFor(pixels)});
+    o->transform().SetPosition({x, 0, Focal() / perUnit});
+    o->transform().SetLocalScale(Vector3(pixels / (perUnit * 2 * glm::length(ball->bounds().extents))));
     return o->AddComponent<MeshRenderer>(ball);
   }
   const Mesh* Drawn() {
@@ -232,26 +230,29 @@ class Detail : public DrawList {
 
 }  // namespace
 
-TEST_F(Detail, SmallOnScreenDrawsTheLowDetailCopyUnlessTurnedOff) {
-  const float below = world.lowDetailBelowPixels;
+TEST_F(Detail, SmallAndFarOnScreenDrawsTheLowDetailCopyUnlessTurnedOff) {
+  const float below = world.lowDetailBelowPixels, perUnit = world.lowDetailBelowPixelsPerUnit;
   struct Case {
     std::string name;
-    float pixels;
+    float perUnit, pixels;
     bool lowDetail;   // the renderer's switch
     float threshold;  // the world's
     std::shared_ptr<Mesh> mesh;
     bool expectLow;
   };
   const std::vector<Case> cases{
-      {"large", below * 1.1f, true, below, ball, false},
-      {"small", below * 0.9f, true, below, ball, true},
-      {"small, renderer keeps full detail", below * 0.9f, false, below, ball, false},
-      {"small, turned off for the world", below * 0.9f, true, 0, ball, false},
-      {"small, few triangles already", below * 0.1f, true, below, MeshBuilder::Sphere(0.5f, 8, 6), false},
+      {"large", perUnit * 0.5f, below * 1.1f, true, below, ball, false},
+      {"small", perUnit * 0.5f, below * 0.9f, true, below, ball, true},
+      {"small in a close view", perUnit * 1.1f, below * 0.1f, true, below, ball, false},
+      {"small just far enough", perUnit * 0.9f, below * 0.1f, true, below, ball, true},
+      {"small, renderer keeps full detail", perUnit * 0.5f, below * 0.5f, false, below, ball, false},
+      {"small, turned off for the world", perUnit * 0.5f, below * 0.5f, true, 0, ball, false},
+      {"small, few triangles already", perUnit * 0.5f, below * 0.5f, true, below,
+       MeshBuilder::Sphere(0.5f, 8, 6), false},
   };
   for (const Case& c : cases) {
     world.lowDetailBelowPixels = c.threshold;
-    MeshRenderer* r = Ball(c.name, c.pixels);
+    MeshRenderer* r = Ball(c.name, c.perUnit, c.pixels);
     r->mesh = c.mesh;
     r->lowDetail = c.lowDetail;
     const Mesh* drawn = Drawn();
@@ -267,19 +268,18 @@ TEST_F(Detail, SmallOnScreenDrawsTheLowDetailCopyUnlessTurnedOff) {
 
   // An orthographic camera measures by its size, not by depth.
   world.lowDetailBelowPixels = below;
-  MeshRenderer* r = Ball("orthographic", below * 2);
+  Ball("orthographic", perUnit, below)->transform().SetLocalScale(Vector3(1));
   cam->orthographic = true;
-  float across = 2 * glm::length(ball->bounds().extents);
+  float across = 2 * glm::length(ball->bounds().extents);  // a unit is under perUnit pixels in both
   cam->orthographicSize = across * cam->pixelRect().w / (2 * below * 1.1f);
   EXPECT_EQ(Drawn(), ball.get());
   cam->orthographicSize = across * cam->pixelRect().w / (2 * below * 0.9f);
   EXPECT_NE(Drawn(), ball.get());
-  (void)r;
 }
 
 TEST_F(Detail, OneCopyPerSourceMeshMadeAgainWhenTheSourceChanges) {
-  Ball("a", 10, -0.5f);
-  Ball("b", 10, 0.5f);
+  Ball("a", 20, 10, -0.5f);
+  Ball("b", 20, 10, 0.5f);
   auto items = world.CollectDrawList(*cam);
   ASSERT_EQ(items.size(), 2u);
   const Mesh* low = items[0].mesh;
@@ -300,7 +300,7 @@ TEST_F(Detail, OneCopyPerSourceMeshMadeAgainWhenTheSourceChanges) {
 }
 
 TEST_F(Detail, TheCacheDoesNotKeepADeadSourceAlive) {
-  MeshRenderer* r = Ball("a", 10);
+  MeshRenderer* r = Ball("a", 20, 10);
   ASSERT_NE(Drawn(), ball.get());
   std::weak_ptr<Mesh> source = ball;
   ball.reset();

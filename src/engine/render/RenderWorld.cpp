@@ -188,9 +188,10 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
         const auto* mr = static_cast<const MeshRenderer*>(r);
         const std::shared_ptr<Mesh>* shared = &mr->mesh;
         if (mr->lowDetail && lowDetailBelowPixels > 0) {
-          float across = 2.0f * glm::length(bounds.extents) * pixelsPerUnit;
-          if (!camera.orthographic) across /= std::max(item.depth, near);
-          if (across < lowDetailBelowPixels) shared = &lowDetail_->For(mr->mesh);
+          float perUnit = camera.orthographic ? pixelsPerUnit : pixelsPerUnit / std::max(item.depth, near);
+          float across = 2.0f * glm::length(bounds.extents) * perUnit;
+          if (across < lowDetailBelowPixels && perUnit < lowDetailBelowPixelsPerUnit)
+            shared = &lowDetail_->For(mr->mesh);
         }
         const Mesh* mesh = shared->get();
         item.mesh = mesh;

@@ -17,9 +17,12 @@
 // forward. Equal keys keep the order in which the renderers last joined.
 //
 // Detail: a mesh renderer whose world bounds are less than `lowDetailBelowPixels` across on the
-// camera's screen (the bounding sphere's projected diameter) draws a low-detail copy of its mesh
-// (MeshDetail.h), made once per source mesh and kept while the source lives; meshes of few triangles
-// and renderers with `lowDetail` off always draw in full. Item bounds and depth stay the renderer's.
+// camera's screen (the bounding sphere's projected diameter), where a world unit covers fewer than
+// `lowDetailBelowPixelsPerUnit` pixels, draws a low-detail copy of its mesh (MeshDetail.h), made once
+// per source mesh and kept while the source lives. The second bound keeps close views whole: there,
+// layers a few millimetres apart (cloth over skin) would show the simplification. Meshes of few
+// triangles and renderers with `lowDetail` off always draw in full. Item bounds and depth stay the
+// renderer's.
 //
 // Pointers in a draw list are valid until the scene changes (the end of the frame at the latest).
 #pragma once
@@ -84,8 +87,11 @@ class RenderWorld {
 
   Color ambientLight{0.4f, 0.4f, 0.4f, 1};
   bool frustumCulling = true;
-  // Mesh renderers smaller than this on screen (pixels) draw low-detail meshes; 0 turns that off.
-  float lowDetailBelowPixels = 40;
+  // Mesh renderers smaller than this on screen (pixels), where a unit is fewer pixels than the
+  // second, draw low-detail meshes; 0 turns that off. A figure 1.7 units tall is under 150 pixels
+  // from the store's camera, over 200 on the podium and in the cast's line-up.
+  float lowDetailBelowPixels = 120;
+  float lowDetailBelowPixelsPerUnit = 100;
   // The copies made so far, for tests and statistics.
   const LowDetailCache& lowDetailCache() const { return *lowDetail_; }
 
