@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -20,12 +22,79 @@ struct Source {
   const std::vector<Vector2>& uv;
   const std::vector<Color>& c;
   std::vector<const std::vector<uint32_t>*> subMeshes;
+  // Per vertex: how much of a feature it is (0 plain; more for a seam, a hard edge, a colour
+  // border or an open edge such as a hem; most for a corner where several meet), and which
+  // connected part it is in, counting split copies of a point as one vertex.
+  std::vector<int> rank;
+  std::vector<uint32_t> part;
 };
 
 // Colours compared as the 8-bit values the screen shows, so a tint's rounding does not split a cell.
 uint32_t ColorKey(const Color& c) {
   auto q = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
   return q(c.r) | q(c.g) << 8 | q(c.b) << 16 | q(c.a) << 24;
+}
+
+bool Apart(const Source& s, size_t i, size_t j, float creaseCos, float uvJump) {
+  if (!s.n.empty() && glm::dot(s.n[i], s.n[j]) < creaseCos) return true;
+  if (!s.uv.empty()) {
+    Vector2 d = glm::abs(s.uv[i] - s.uv[j]);
+    if (std::max(d.x, d.y) > uvJump) return true;
+  }
+  return !s.c.empty() && ColorKey(s.c[i]) != ColorKey(s.c[j]);
+}
+
+void Analyse(Source& s, const SimplifyOptions& o, float creaseCos) {
+  const size_t n = s.p.size();
+  // Split copies of one point (seams, hard edges) welded by exact position.
+  std::unordered_map<uint64_t, uint32_t> ids;
+  ids.reserve(n);
+  std::vector<uint32_t> weld(n);
+  auto bits = [](float f) { return static_cast<uint64_t>(std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f)); };
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t key =
+        bits(s.p[i].x) * 0x9E3779B97F4A7C15ull ^ bits(s.p[i].y) * 0xC2B2AE3D27D4EB4Full ^ bits(s.p[i].z);
+    for (;; ++key) {  // a hash may meet another point: compare the point it stands for
+      auto [it, added] = ids.try_emplace(key, static_cast<uint32_t>(i));
+      if (added || s.p[it->second] == s.p[i]) {
+        weld[i] = it->second;
+        break;
+      }
+    }
+  }
+  // Copies that differ: one class each, up to three.
+  std::vector<std::array<uint32_t, 3>> classes(n);
+  std::vector<int> distinct(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t w = weld[i];
+    bool known = false;
+    for (int k = 0; k < distinct[w] && !known; ++k) known = !Apart(s, i, classes[w][k], creaseCos, o.uvJump);
+    if (!known && distinct[w] < 3) classes[w][distinct[w]++] = static_cast<uint32_t>(i);
+  }
+  // Open edges: had by one triangle only. Parts: joined by triangles, with union-find.
+  std::vector<uint32_t> root(n);
+  for (size_t i = 0; i < n; ++i) root[i] = static_cast<uint32_t>(i);
+  auto find = [&](uint32_t x) {
+    while (root[x] != x) x = root[x] = root[root[x]];
+    return x;
+  };
+  std::unordered_map<uint64_t, int> edges;
+  for (const auto* idx : s.subMeshes)
+    for (size_t t = 0; t + 2 < idx->size(); t += 3)
+      for (int k = 0; k < 3; ++k) {
+        uint32_t a = weld[(*idx)[t + k]], b = weld[(*idx)[t + (k + 1) % 3]];
+        root[find(a)] = find(b);
+        if (a != b) ++edges[static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b)];
+      }
+  std::vector<char> open(n, 0);
+  for (const auto& [key, count] : edges)
+    if (count == 1) open[key >> 32] = open[key & 0xFFFFFFFFu] = 1;
+  s.rank.resize(n);
+  s.part.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    s.rank[i] = distinct[weld[i]] - 1 + open[weld[i]];
+    s.part[i] = find(weld[i]);
+  }
 }
 
 // The outcome of one clustering: a group per (cell, normal, UV, colour), and each source vertex's
@@ -41,7 +110,7 @@ struct Clustering {
   int triangleCount = 0;
 };
 
-Clustering Cluster(const Source& s, const Bounds& bounds, float cell, const SimplifyOptions& o) {
+Clustering Cluster(const Source& s, float cell, float creaseCos, float uvJump) {
   const size_t n = s.p.size();
   Clustering out;
   out.cellOf.assign(n, -1);
@@ -50,34 +119,56 @@ Clustering Cluster(const Source& s, const Bounds& bounds, float cell, const Simp
   for (const auto* idx : s.subMeshes)
     for (uint32_t i : *idx) used[i] = 1;
 
-  // Cells, numbered in the order their first vertex comes.
-  const Vector3 lo = bounds.min();
-  std::unordered_map<uint64_t, int> cells;
+  // Cells, numbered in the order their first vertex comes, one per part of the mesh in it (so a
+  // button never takes a place on the coat under it). The grid is anchored at the origin, so
+  // layers of one shape (cloth over skin) fall into the same cells alike.
+  struct Key {
+    uint64_t cell;
+    uint32_t part;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<uint64_t>()(k.cell ^ uint64_t{k.part} * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<Key, int, KeyHash> cells;
   cells.reserve(n);
   std::vector<Vector3> sum;
-  std::vector<int> count;
+  std::vector<int> count, cellRank;
   for (size_t i = 0; i < n; ++i) {
     if (!used[i]) continue;
     uint64_t key = 0;
     for (int a = 0; a < 3; ++a) {
-      auto q = static_cast<int64_t>(std::floor((s.p[i][a] - lo[a]) / cell));
+      auto q = static_cast<int64_t>(std::floor(s.p[i][a] / cell)) + (kCellMax + 1) / 2;
       key = key << kCellBits | static_cast<uint64_t>(std::clamp<int64_t>(q, 0, kCellMax));
     }
-    auto [it, added] = cells.try_emplace(key, static_cast<int>(sum.size()));
+    auto [it, added] = cells.try_emplace(Key{key, s.part[i]}, static_cast<int>(sum.size()));
+    int c = it->second;
     if (added) {
       sum.emplace_back(0);
       count.push_back(0);
+      cellRank.push_back(-1);
     }
-    out.cellOf[i] = it->second;
-    sum[it->second] += s.p[i];
-    ++count[it->second];
+    out.cellOf[i] = c;
+    // The mean is taken over the cell's strongest features only: its corner, its seam or hem.
+    if (s.rank[i] > cellRank[c]) {
+      cellRank[c] = s.rank[i];
+      sum[c] = Vector3(0);
+      count[c] = 0;
+    }
+    if (s.rank[i] == cellRank[c]) {
+      sum[c] += s.p[i];
+      ++count[c];
+    }
   }
-  // Each cell takes the position of its vertex nearest the mean: on the surface, inside the bounds.
+  // Each cell takes the position of its strongest feature vertex nearest their mean: on the
+  // surface, inside the bounds, and on the edges and seams that were there.
   out.cellRep.assign(sum.size(), 0);
   std::vector<float> best(sum.size(), INFINITY);
   for (size_t i = 0; i < n; ++i) {
     int c = out.cellOf[i];
-    if (c < 0) continue;
+    if (c < 0 || s.rank[i] != cellRank[c]) continue;
     Vector3 d = s.p[i] - sum[c] / static_cast<float>(count[c]);
     float d2 = glm::dot(d, d);
     if (d2 < best[c]) {
@@ -87,22 +178,12 @@ Clustering Cluster(const Source& s, const Bounds& bounds, float cell, const Simp
   }
 
   // Groups within a cell: by the first member's normal, UV and colour.
-  const float creaseCos = std::cos(glm::radians(std::clamp(o.creaseDegrees, 0.0f, 180.0f)));
   std::vector<int> cellGroups(sum.size(), -1), nextGroup;  // a list of groups per cell
   for (size_t i = 0; i < n; ++i) {
     int c = out.cellOf[i];
     if (c < 0) continue;
     int g = cellGroups[c];
-    for (; g >= 0; g = nextGroup[g]) {
-      auto f = static_cast<size_t>(out.groupFirst[g]);
-      if (!s.n.empty() && glm::dot(s.n[i], s.n[f]) < creaseCos) continue;
-      if (!s.uv.empty()) {
-        Vector2 d = glm::abs(s.uv[i] - s.uv[f]);
-        if (std::max(d.x, d.y) > o.uvJump) continue;
-      }
-      if (!s.c.empty() && ColorKey(s.c[i]) != ColorKey(s.c[f])) continue;
-      break;
-    }
+    while (g >= 0 && Apart(s, i, static_cast<size_t>(out.groupFirst[g]), creaseCos, uvJump)) g = nextGroup[g];
     if (g < 0) {
       g = static_cast<int>(out.groupFirst.size());
       out.groupFirst.push_back(static_cast<int>(i));
@@ -141,6 +222,11 @@ Clustering Cluster(const Source& s, const Bounds& bounds, float cell, const Simp
       Vector3 before = glm::cross(s.p[v[1]] - s.p[v[0]], s.p[v[2]] - s.p[v[0]]);
       Vector3 after = glm::cross(at(g[1]) - at(g[0]), at(g[2]) - at(g[0]));
       if (glm::dot(before, after) <= 0) continue;
+      // One facing away from the normals it is lit by would show as a dark sliver.
+      if (!s.n.empty()) {
+        Vector3 lit = s.n[out.groupRep[g[0]]] + s.n[out.groupRep[g[1]]] + s.n[out.groupRep[g[2]]];
+        if (glm::dot(after, lit) <= 0) continue;
+      }
       // The same triangle in any rotation is a repeat; the mirror image is the back of it, kept.
       auto first = std::min_element(g.begin(), g.end()) - g.begin();
       std::rotate(g.begin(), g.begin() + first, g.end());
@@ -169,8 +255,10 @@ float MeanEdge(const Source& s) {
 }  // namespace
 
 std::shared_ptr<Mesh> SimplifiedMesh(const Mesh& source, const SimplifyOptions& options) {
-  Source s{source.vertices(), source.normals(), source.uv(), source.colors(), {}};
+  Source s{source.vertices(), source.normals(), source.uv(), source.colors(), {}, {}, {}};
   for (int sm = 0; sm < source.subMeshCount(); ++sm) s.subMeshes.push_back(&source.GetTriangles(sm));
+  const float creaseCos = std::cos(glm::radians(std::clamp(options.creaseDegrees, 0.0f, 180.0f)));
+  Analyse(s, options, creaseCos);
   const int before = source.triangleCount();
   const bool fits = source.vertexCount() < (1 << kCellBits);  // group numbers pack into 21 bits
   const float keep = std::clamp(options.keep, 0.01f, 1.0f);
@@ -180,10 +268,16 @@ std::shared_ptr<Mesh> SimplifiedMesh(const Mesh& source, const SimplifyOptions& 
   Clustering chosen;
   float cell = MeanEdge(s) / std::sqrt(keep);
   bool have = false;
-  float bestMiss = INFINITY;
+  float bestMiss = INFINITY, share = 1.0f, lastStep = 0;
   for (int attempt = 0; attempt < 5 && fits && cell > 0 && std::isfinite(cell) && before > 0; ++attempt) {
-    Clustering c = Cluster(s, source.bounds(), cell, options);
-    float share = static_cast<float>(c.triangleCount) / static_cast<float>(before);
+    // Sizes in steps of a quarter octave, so meshes of one shape and size (cloth and the skin under
+    // it) pick the same grid.
+    float step = std::round(std::log2(cell) * 4);
+    if (attempt > 0 && step == lastStep) step += share < keep ? -1.0f : 1.0f;
+    lastStep = step;
+    cell = std::exp2(step / 4);
+    Clustering c = Cluster(s, cell, creaseCos, options.uvJump);
+    share = static_cast<float>(c.triangleCount) / static_cast<float>(before);
     float miss = std::abs(std::log(std::max(share, 1e-4f) / keep));
     if (!have || miss < bestMiss) {
       chosen = std::move(c);
