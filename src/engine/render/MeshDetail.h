@@ -1,15 +1,19 @@
 // Low-detail copies of meshes, for what is small on screen: the software GL driver's per-frame memory
 // grows with the triangles drawn, and a 15-pixel head does not need 2,500 of them.
 //
-// SimplifiedMesh clusters vertices on a cubic grid laid over the mesh's bounds, its cell sized so that
-// about `keep` of the triangles survive. Every vertex of a cell moves to one position, the cell's
-// vertex nearest the mean of them all, so the copy stays on the surface and inside the source's
-// bounds. Within a cell, vertices whose normals part by more than `creaseDegrees`, whose UVs jump by
-// more than `uvJump` (a texture seam) or whose colours differ stay apart, each keeping the normal,
-// UV and colour of its member nearest the shared position: hard edges, seams and colour borders
-// survive, and no vertex gets a blended colour. Triangles left with two corners in one cell, those
-// turned over by the move and repeats of a kept triangle are dropped. Sub-meshes keep their count and
-// order; one that would lose every triangle keeps its own. The result depends only on the source.
+// SimplifiedMesh clusters vertices on a cubic grid anchored at the origin, its cell (in quarter-
+// octave steps, so cloth and the skin under it pick the same grid) sized so that about `keep` of the
+// triangles survive. Each connected part of the mesh has cells of its own, so a button never moves
+// onto the coat under it. Every vertex of a cell moves to one of the cell's vertices: the strongest
+// feature there (a corner before an edge, a seam, a colour border or an open edge such as a hem,
+// before a plain vertex), nearest the mean of those, so the copy stays on the surface, inside the
+// source's bounds, and keeps its edges where they were. Within a cell, vertices whose normals part
+// by more than `creaseDegrees`, whose UVs jump by more than `uvJump` (a texture seam) or whose
+// colours differ stay apart, each keeping the normal, UV and colour of its member nearest the shared
+// position: hard edges, seams and colour borders survive, and no vertex gets a blended colour.
+// Triangles left with two corners in one cell, those turned over by the move or facing away from
+// their normals, and repeats of a kept triangle are dropped. Sub-meshes keep their count and order;
+// one that would lose every triangle keeps its own. The result depends only on the source.
 //
 // LowDetailCache hands out one low-detail copy per source mesh, made on first use and again when
 // the source's version moves; it holds the sources weakly, so a dead mesh's copy goes with it.
