@@ -277,6 +277,35 @@ TEST_F(Detail, SmallAndFarOnScreenDrawsTheLowDetailCopyUnlessTurnedOff) {
   EXPECT_NE(Drawn(), ball.get());
 }
 
+// A renderer a little closer than the bound draws low only with others of its mesh that do, so a
+// crowd seen from afar is one batch, not two; a lone one, or one much closer, keeps every triangle.
+TEST_F(Detail, ALittleCloserDrawsLowWithTheRestOfItsMesh) {
+  const float perUnit = world.lowDetailBelowPixelsPerUnit, small = world.lowDetailBelowPixels * 0.5f;
+  struct Case {
+    std::string name;
+    float nearPerUnit;  // the second ball's
+    bool withFarOne;
+    bool expectLow;
+  };
+  const std::vector<Case> cases{
+      {"a little closer, with a far one", perUnit * 1.3f, true, true},
+      {"a little closer, alone", perUnit * 1.3f, false, false},
+      {"much closer, with a far one", perUnit * 1.7f, true, false},
+  };
+  for (const Case& c : cases) {
+    MeshRenderer* far = Ball("far", perUnit * 0.5f, small, -0.5f);
+    far->SetEnabled(c.withFarOne);
+    MeshRenderer* nearer = Ball("nearer", c.nearPerUnit, small, 0.05f);
+    const Mesh* drawn = nullptr;
+    for (const DrawItem& i : world.CollectDrawList(*cam))
+      if (i.renderer == nearer) drawn = i.mesh;
+    ASSERT_TRUE(drawn) << c.name;
+    EXPECT_EQ(drawn != ball.get(), c.expectLow) << c.name;
+    far->SetEnabled(false);
+    nearer->SetEnabled(false);
+  }
+}
+
 TEST_F(Detail, OneCopyPerSourceMeshMadeAgainWhenTheSourceChanges) {
   Ball("a", 20, 10, -0.5f);
   Ball("b", 20, 10, 0.5f);

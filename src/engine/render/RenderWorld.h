@@ -20,9 +20,10 @@
 // camera's screen (the bounding sphere's projected diameter), where a world unit covers fewer than
 // `lowDetailBelowPixelsPerUnit` pixels, draws a low-detail copy of its mesh (MeshDetail.h), made once
 // per source mesh and kept while the source lives. The second bound keeps close views whole: there,
-// layers a few millimetres apart (cloth over skin) would show the simplification. Meshes of few
-// triangles and renderers with `lowDetail` off always draw in full. Item bounds and depth stay the
-// renderer's.
+// layers a few millimetres apart (cloth over skin) would show the simplification. One up to 1.5
+// times closer than that draws the copy too when another renderer of its mesh does in the same
+// view, so a mesh seen near and far is not split into two batches. Meshes of few triangles and
+// renderers with `lowDetail` off always draw in full. Item bounds and depth stay the renderer's.
 //
 // Pointers in a draw list are valid until the scene changes (the end of the frame at the latest).
 #pragma once
@@ -88,8 +89,8 @@ class RenderWorld {
   Color ambientLight{0.4f, 0.4f, 0.4f, 1};
   bool frustumCulling = true;
   // Mesh renderers smaller than this on screen (pixels), where a unit is fewer pixels than the
-  // second, draw low-detail meshes; 0 turns that off. A figure 1.7 units tall is under 150 pixels
-  // from the store's camera, over 200 on the podium and in the cast's line-up.
+  // second, draw low-detail meshes; 0 turns that off. From the store's camera a unit is 60 to 135
+  // pixels, on the podium 120 to 140, in the cast's line-up about 175.
   float lowDetailBelowPixels = 120;
   float lowDetailBelowPixelsPerUnit = 100;
   // The copies made so far, for tests and statistics.
