@@ -1,5 +1,6 @@
 // Costs of the render data the back end reads every frame: collecting and sorting a camera's draw list
-// over a store-sized scene, stepping particle effects, and building the meshes a level makes at load.
+// over a store-sized scene, stepping particle effects, building the meshes a level makes at load, and
+// the low-detail copies the first store frame makes of what it draws small.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "engine/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshDetail.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderWorld.h"
 
@@ -106,5 +108,20 @@ void BM_BuildMeshes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildMeshes);
+
+// One low-detail copy of a skull-sized sphere (36 × 24, about 1,700 triangles), as a figure's head
+// gets on its first frame small on screen.
+void BM_SimplifyMesh(benchmark::State& state) {
+  auto head = MeshBuilder::Sphere(0.1f, 36, 24);
+  int kept = 0;
+  for (auto _ : state) {
+    auto low = SimplifiedMesh(*head);
+    kept = low->triangleCount();
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["triangles"] = head->triangleCount();
+  state.counters["kept"] = kept;
+}
+BENCHMARK(BM_SimplifyMesh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshDetail.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/TextMesh.h"
@@ -199,6 +201,144 @@ TEST_F(DrawList, ItemsCarryTheWorldPoseAndBounds) {
   items = world.CollectDrawList(*cam);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].mesh, items[1].mesh);
+}
+
+// ---- detail by size on screen ----------------------------------------------------------------------
+
+namespace {
+
+// A dense ball in front of the camera, where a world unit covers `perUnit` pixels, scaled to be
+// `pixels` across on screen.
+class Detail : public DrawList {
+ protected:
+  std::shared_ptr<Mesh> ball = MeshBuilder::Sphere(0.5f, 48, 32);
+
+  float Focal() const { return cam->pixelRect().w / (2 * std::tan(glm::radians(cam->fieldOfView) / 2)); }
+  MeshRenderer* Ball(const std::string& name, float perUnit, float pixels, float x = 0) {
+    SceneObject* o = rt.CreateObject(name);
+    o->transform().SetPosition({x, 0, Focal() / perUnit});
+    o->transform().SetLocalScale(Vector3(pixels / (perUnit * 2 * glm::length(ball->bounds().extents))));
+    return o->AddComponent<MeshRenderer>(ball);
+  }
+  const Mesh* Drawn() {
+    auto items = world.CollectDrawList(*cam);
+    if (items.size() != 1) return nullptr;
+    EXPECT_EQ(items[0].sharedMesh->get(), items[0].mesh);
+    return items[0].mesh;
+  }
+};
+
+}  // namespace
+
+TEST_F(Detail, SmallAndFarOnScreenDrawsTheLowDetailCopyUnlessTurnedOff) {
+  const float below = world.lowDetailBelowPixels, perUnit = world.lowDetailBelowPixelsPerUnit;
+  struct Case {
+    std::string name;
+    float perUnit, pixels;
+    bool lowDetail;   // the renderer's switch
+    float threshold;  // the world's
+    std::shared_ptr<Mesh> mesh;
+    bool expectLow;
+  };
+  const std::vector<Case> cases{
+      {"large", perUnit * 0.5f, below * 1.1f, true, below, ball, false},
+      {"small", perUnit * 0.5f, below * 0.9f, true, below, ball, true},
+      {"small in a close view", perUnit * 1.1f, below * 0.1f, true, below, ball, false},
+      {"small just far enough", perUnit * 0.9f, below * 0.1f, true, below, ball, true},
+      {"small, renderer keeps full detail", perUnit * 0.5f, below * 0.5f, false, below, ball, false},
+      {"small, turned off for the world", perUnit * 0.5f, below * 0.5f, true, 0, ball, false},
+      {"small, few triangles already", perUnit * 0.5f, below * 0.5f, true, below,
+       MeshBuilder::Sphere(0.5f, 8, 6), false},
+  };
+  for (const Case& c : cases) {
+    world.lowDetailBelowPixels = c.threshold;
+    MeshRenderer* r = Ball(c.name, c.perUnit, c.pixels);
+    r->mesh = c.mesh;
+    r->lowDetail = c.lowDetail;
+    const Mesh* drawn = Drawn();
+    ASSERT_TRUE(drawn) << c.name;
+    EXPECT_EQ(drawn != c.mesh.get(), c.expectLow) << c.name;
+    if (c.expectLow) {
+      EXPECT_LT(drawn->triangleCount(), c.mesh->triangleCount() / 2) << c.name;
+    }
+    EXPECT_EQ(world.CollectDrawList(*cam)[0].bounds.center, r->bounds().center)
+        << c.name << ": the renderer's bounds";
+    r->SetEnabled(false);
+  }
+
+  // An orthographic camera measures by its size, not by depth.
+  world.lowDetailBelowPixels = below;
+  Ball("orthographic", perUnit, below)->transform().SetLocalScale(Vector3(1));
+  cam->orthographic = true;
+  float across = 2 * glm::length(ball->bounds().extents);  // a unit is under perUnit pixels in both
+  cam->orthographicSize = across * cam->pixelRect().w / (2 * below * 1.1f);
+  EXPECT_EQ(Drawn(), ball.get());
+  cam->orthographicSize = across * cam->pixelRect().w / (2 * below * 0.9f);
+  EXPECT_NE(Drawn(), ball.get());
+}
+
+// A renderer a little closer than the bound draws low only with others of its mesh that do, so a
+// crowd seen from afar is one batch, not two; a lone one, or one much closer, keeps every triangle.
+TEST_F(Detail, ALittleCloserDrawsLowWithTheRestOfItsMesh) {
+  const float perUnit = world.lowDetailBelowPixelsPerUnit, small = world.lowDetailBelowPixels * 0.5f;
+  struct Case {
+    std::string name;
+    float nearPerUnit;  // the second ball's
+    bool withFarOne;
+    bool expectLow;
+  };
+  const std::vector<Case> cases{
+      {"a little closer, with a far one", perUnit * 1.3f, true, true},
+      {"a little closer, alone", perUnit * 1.3f, false, false},
+      {"much closer, with a far one", perUnit * 1.7f, true, false},
+  };
+  for (const Case& c : cases) {
+    MeshRenderer* far = Ball("far", perUnit * 0.5f, small, -0.5f);
+    far->SetEnabled(c.withFarOne);
+    MeshRenderer* nearer = Ball("nearer", c.nearPerUnit, small, 0.05f);
+    const Mesh* drawn = nullptr;
+    for (const DrawItem& i : world.CollectDrawList(*cam))
+      if (i.renderer == nearer) drawn = i.mesh;
+    ASSERT_TRUE(drawn) << c.name;
+    EXPECT_EQ(drawn != ball.get(), c.expectLow) << c.name;
+    far->SetEnabled(false);
+    nearer->SetEnabled(false);
+  }
+}
+
+TEST_F(Detail, OneCopyPerSourceMeshMadeAgainWhenTheSourceChanges) {
+  Ball("a", 20, 10, -0.5f);
+  Ball("b", 20, 10, 0.5f);
+  auto items = world.CollectDrawList(*cam);
+  ASSERT_EQ(items.size(), 2u);
+  const Mesh* low = items[0].mesh;
+  EXPECT_NE(low, ball.get());
+  EXPECT_EQ(items[1].mesh, low) << "both renderers share the copy";
+  items = world.CollectDrawList(*cam);
+  EXPECT_EQ(items[0].mesh, low);
+  EXPECT_EQ(world.lowDetailCache().builds(), 1u);
+
+  // The source is made twice as large: the copy follows.
+  std::vector<Vector3> larger = ball->vertices();
+  for (Vector3& p : larger) p *= 2.0f;
+  ball->SetVertices(larger);
+  items = world.CollectDrawList(*cam);
+  EXPECT_EQ(world.lowDetailCache().builds(), 2u);
+  EXPECT_NEAR(items[0].mesh->bounds().size().y, ball->bounds().size().y, 0.15f * ball->bounds().size().y);
+  EXPECT_EQ(items[0].mesh, items[1].mesh);
+}
+
+TEST_F(Detail, TheCacheDoesNotKeepADeadSourceAlive) {
+  MeshRenderer* r = Ball("a", 20, 10);
+  ASSERT_NE(Drawn(), ball.get());
+  std::weak_ptr<Mesh> source = ball;
+  ball.reset();
+  r->mesh = MeshBuilder::Sphere(0.5f, 40, 24);
+  const Mesh* low = Drawn();
+  EXPECT_TRUE(source.expired());
+  ASSERT_TRUE(low);
+  EXPECT_NE(low, r->mesh.get());
+  EXPECT_EQ(world.lowDetailCache().builds(), 2u);
 }
 
 TEST(RenderWorldLights, ListsOnlyActiveEnabledLights) {

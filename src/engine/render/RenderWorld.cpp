@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "engine/Runtime.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshDetail.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
 
 namespace engine {
 
-RenderWorld::RenderWorld(Runtime&) {
+RenderWorld::RenderWorld(Runtime&) : lowDetail_(std::make_unique<LowDetailCache>()) {
   for (int k = 0; k < 4; ++k) {
     const char* shader = DefaultShader(static_cast<RendererKind>(k));
     defaults_[k] = std::make_shared<Material>(shader, std::string("Default-") + shader);
@@ -93,6 +95,9 @@ std::vector<Camera*> RenderWorld::Cameras() const {
 
 namespace {
 
+// How much closer than the bound a renderer may be and still draw low with the rest of its mesh.
+constexpr float kNearlyFar = 1.5f;
+
 struct Plane {
   Vector3 n;
   float d;
@@ -146,6 +151,20 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
   out.clear();
   Matrix4 view = camera.worldToCameraMatrix();
   auto planes = FrustumPlanes(camera.projectionMatrix() * view);
+  // Screen pixels per world unit of size at one unit of depth (orthographic: at any depth).
+  const float pixelsHigh = camera.pixelRect().w;
+  const float pixelsPerUnit = camera.orthographic
+                                  ? pixelsHigh / (2.0f * std::max(camera.orthographicSize, 1e-6f))
+                                  : pixelsHigh / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  const float near = std::max(camera.nearClipPlane, 1e-4f);
+  // Renderers a little closer than the bound, and the first item of each: they draw low too when
+  // another renderer of their mesh does in this view, so one mesh is not split into two batches.
+  struct Nearly {
+    const MeshRenderer* renderer;
+    size_t first;
+  };
+  std::vector<Nearly> nearly;
+  std::vector<const Mesh*> drawnLow;
   for (Renderer* r : renderers_) {
     int layer = r->gameObject()->layer;
     if (!camera.DrawsLayer(layer)) continue;
@@ -177,8 +196,21 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
     };
     switch (r->kind()) {
       case RendererKind::Mesh: {
-        const Mesh* mesh = static_cast<const MeshRenderer*>(r)->mesh.get();
+        const auto* mr = static_cast<const MeshRenderer*>(r);
+        const std::shared_ptr<Mesh>* shared = &mr->mesh;
+        if (mr->lowDetail && lowDetailBelowPixels > 0) {
+          float perUnit = camera.orthographic ? pixelsPerUnit : pixelsPerUnit / std::max(item.depth, near);
+          float across = 2.0f * glm::length(bounds.extents) * perUnit;
+          if (across < lowDetailBelowPixels && perUnit < lowDetailBelowPixelsPerUnit) {
+            shared = &lowDetail_->For(mr->mesh);
+            if (shared->get() != mr->mesh.get()) drawnLow.push_back(mr->mesh.get());
+          } else if (across < lowDetailBelowPixels && perUnit < kNearlyFar * lowDetailBelowPixelsPerUnit) {
+            nearly.push_back({mr, out.size()});
+          }
+        }
+        const Mesh* mesh = shared->get();
         item.mesh = mesh;
+        item.sharedMesh = shared;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
           if (mesh->GetTriangles(s).empty()) continue;
           item.subMesh = s;
@@ -198,6 +230,17 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
         item.text = static_cast<const TextMesh*>(r);
         push(slotMaterial(0));
         break;
+    }
+  }
+  if (!nearly.empty() && !drawnLow.empty()) {
+    std::sort(drawnLow.begin(), drawnLow.end());
+    for (const Nearly& n : nearly) {
+      if (!std::binary_search(drawnLow.begin(), drawnLow.end(), n.renderer->mesh.get())) continue;
+      const std::shared_ptr<Mesh>* low = &lowDetail_->For(n.renderer->mesh);
+      for (size_t i = n.first; i < out.size() && out[i].renderer == n.renderer; ++i) {
+        out[i].mesh = low->get();
+        out[i].sharedMesh = low;
+      }
     }
   }
   std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {

@@ -16,6 +16,15 @@
 // first whatever the depth. Depth is the distance of the item's bounds centre along the camera's
 // forward. Equal keys keep the order in which the renderers last joined.
 //
+// Detail: a mesh renderer whose world bounds are less than `lowDetailBelowPixels` across on the
+// camera's screen (the bounding sphere's projected diameter), where a world unit covers fewer than
+// `lowDetailBelowPixelsPerUnit` pixels, draws a low-detail copy of its mesh (MeshDetail.h), made once
+// per source mesh and kept while the source lives. The second bound keeps close views whole: there,
+// layers a few millimetres apart (cloth over skin) would show the simplification. One up to 1.5
+// times closer than that draws the copy too when another renderer of its mesh does in the same
+// view, so a mesh seen near and far is not split into two batches. Meshes of few triangles and
+// renderers with `lowDetail` off always draw in full. Item bounds and depth stay the renderer's.
+//
 // Pointers in a draw list are valid until the scene changes (the end of the frame at the latest).
 #pragma once
 
@@ -38,11 +47,13 @@ class Mesh;
 class SpriteRenderer;
 class ParticleSystem;
 class TextMesh;
+class LowDetailCache;
 
 struct DrawItem {
   const Renderer* renderer = nullptr;
   RendererKind kind = RendererKind::Mesh;
-  const Mesh* mesh = nullptr;  // Mesh: the mesh and which sub-mesh
+  const Mesh* mesh = nullptr;  // Mesh: the mesh drawn (the renderer's or its low-detail copy)
+  const std::shared_ptr<Mesh>* sharedMesh = nullptr;  // its owner, for GPU copies kept by owner
   int subMesh = 0;
   const SpriteRenderer* sprite = nullptr;     // Sprite
   const ParticleSystem* particles = nullptr;  // Particles: positions in the space of `world`
@@ -77,6 +88,13 @@ class RenderWorld {
 
   Color ambientLight{0.4f, 0.4f, 0.4f, 1};
   bool frustumCulling = true;
+  // Mesh renderers smaller than this on screen (pixels), where a unit is fewer pixels than the
+  // second, draw low-detail meshes; 0 turns that off. From the store's camera a unit is 60 to 135
+  // pixels, on the podium 120 to 140, in the cast's line-up about 175.
+  float lowDetailBelowPixels = 120;
+  float lowDetailBelowPixelsPerUnit = 100;
+  // The copies made so far, for tests and statistics.
+  const LowDetailCache& lowDetailCache() const { return *lowDetail_; }
 
   static const char* DefaultShader(RendererKind kind);
   // What a renderer with an empty material slot draws with.
@@ -105,6 +123,7 @@ class RenderWorld {
   std::vector<Light*> lights_;
   std::vector<BlobShadow*> shadows_;
   std::array<std::shared_ptr<Material>, 4> defaults_;
+  std::unique_ptr<LowDetailCache> lowDetail_;  // filled while collecting, so mutable in effect
   uint64_t nextCameraOrder_ = 0;
   uint64_t nextJoin_ = 0;
 };

@@ -84,6 +84,9 @@ class MeshRenderer : public Renderer {
   explicit MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> material = nullptr);
 
   std::shared_ptr<Mesh> mesh;
+  // Small on screen, draw a low-detail copy of the mesh (RenderWorld); off for what must keep every
+  // triangle at any size.
+  bool lowDetail = true;
 
   Bounds localBounds() const override { return mesh ? mesh->bounds() : Bounds(); }
 };

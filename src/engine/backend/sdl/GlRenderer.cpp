@@ -221,8 +221,7 @@ void GlRenderer::Impl::AddUnits(const DrawItem& item, const Light* light) {
   u.tint = m.color;
   switch (item.kind) {
     case RendererKind::Mesh: {
-      const auto& mesh = static_cast<const MeshRenderer*>(item.renderer)->mesh;
-      const GpuMesh* g = resources.Mesh(mesh);
+      const GpuMesh* g = item.sharedMesh ? resources.Mesh(*item.sharedMesh) : nullptr;
       if (!g || item.subMesh >= static_cast<int>(g->subMeshes.size()) ||
           g->subMeshes[item.subMesh].count == 0)
         return;
