@@ -119,10 +119,11 @@ TEST_F(RendererMaterials, OwnMaterialIsACopyMadeOnceAndDroppedBySettingAShared) 
   EXPECT_EQ(a->sharedMaterial().get(), &own);
   EXPECT_EQ(shared->color(), Color::White());
   EXPECT_EQ(b->sharedMaterial(), shared);
+  const auto ownId = own.id();  // the copy is freed below, and a new one may take its address
 
   a->SetSharedMaterial(shared);
   EXPECT_EQ(a->sharedMaterial(), shared);
-  EXPECT_NE(&a->material(), &own);  // a new copy, from the shared material again
+  EXPECT_NE(a->material().id(), ownId);  // a new copy, from the shared material again
   EXPECT_EQ(a->material().color(), Color::White());
 }
 

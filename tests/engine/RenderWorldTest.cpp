@@ -328,6 +328,27 @@ TEST_F(Detail, OneCopyPerSourceMeshMadeAgainWhenTheSourceChanges) {
   EXPECT_EQ(items[0].mesh, items[1].mesh);
 }
 
+// A view that shows many new meshes at once makes their copies over several frames, not in one.
+TEST_F(Detail, CopiesBeyondAFramesBudgetWaitForTheNextFrames) {
+  const int budget = LowDetailCache::kBuildsPerFrame, count = budget + 3;
+  std::vector<std::shared_ptr<Mesh>> meshes;
+  for (int i = 0; i < count; ++i) {
+    meshes.push_back(MeshBuilder::Sphere(0.5f, 40 + i, 24));
+    Ball("b" + std::to_string(i), 20, 10, 0.05f * static_cast<float>(i))->mesh = meshes.back();
+  }
+  auto lowCount = [&] {
+    int low = 0;
+    for (const DrawItem& i : world.CollectDrawList(*cam))
+      if (std::none_of(meshes.begin(), meshes.end(), [&](const auto& m) { return m.get() == i.mesh; })) ++low;
+    return low;
+  };
+  EXPECT_EQ(lowCount(), budget) << "the rest draw whole this frame";
+  EXPECT_EQ(lowCount(), budget) << "a second camera in the same frame makes none";
+  rt.Frame(1.0f / 60);
+  EXPECT_EQ(lowCount(), count);
+  EXPECT_EQ(world.lowDetailCache().builds(), static_cast<uint64_t>(count));
+}
+
 TEST_F(Detail, TheCacheDoesNotKeepADeadSourceAlive) {
   MeshRenderer* r = Ball("a", 20, 10);
   ASSERT_NE(Drawn(), ball.get());

@@ -348,13 +348,19 @@ std::shared_ptr<Mesh> SimplifiedMesh(const Mesh& source, const SimplifyOptions& 
 
 // ---- the cache -------------------------------------------------------------------------------------
 
-const std::shared_ptr<Mesh>& LowDetailCache::For(const std::shared_ptr<Mesh>& source) {
+const std::shared_ptr<Mesh>& LowDetailCache::For(const std::shared_ptr<Mesh>& source, uint64_t frame) {
   if (!source || source->triangleCount() < kMinTriangles) return source;
   Entry& e = entries_[source.get()];
   // The same owner, not a new mesh at a dead one's address (the weak pointer keeps the old owner's
   // record, so its address cannot come back while the entry lives).
   bool same = !e.source.owner_before(source) && !source.owner_before(e.source) && !e.source.expired();
   if (!same || e.version != source->version()) {
+    if (frame != frame_) {
+      frame_ = frame;
+      buildsThisFrame_ = 0;
+    }
+    if (buildsThisFrame_ >= kBuildsPerFrame) return source;
+    ++buildsThisFrame_;
     e.source = source;
     e.version = source->version();
     e.low = SimplifiedMesh(*source);

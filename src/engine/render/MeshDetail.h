@@ -42,9 +42,15 @@ class LowDetailCache {
   // A copy that would keep more than this share of the triangles is not worth a second mesh.
   static constexpr float kWorthAtMost = 0.8f;
 
-  // The low-detail copy of `source`, or `source` itself when it is small already or does not
-  // simplify. The reference stays valid until the next call.
-  const std::shared_ptr<Mesh>& For(const std::shared_ptr<Mesh>& source);
+  // At most this many copies are made in one frame: the first store frame would otherwise make about
+  // a hundred at once (a quarter of a millisecond each). Meshes over the budget draw whole until a
+  // later frame makes their copy.
+  static constexpr int kBuildsPerFrame = 8;
+
+  // The low-detail copy of `source`, or `source` itself when it is small already, does not simplify,
+  // or its copy waits for the next frame's budget. `frame` counts frames (Time::frameCount). The
+  // reference stays valid until the next call.
+  const std::shared_ptr<Mesh>& For(const std::shared_ptr<Mesh>& source, uint64_t frame = 0);
   size_t size() const { return entries_.size(); }
   // How many copies were made so far (a source changing makes another).
   uint64_t builds() const { return builds_; }
@@ -60,6 +66,8 @@ class LowDetailCache {
   std::unordered_map<const Mesh*, Entry> entries_;
   size_t sweepAt_ = 64;
   uint64_t builds_ = 0;
+  uint64_t frame_ = 0;
+  int buildsThisFrame_ = 0;
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-RenderWorld::RenderWorld(Runtime&) : lowDetail_(std::make_unique<LowDetailCache>()) {
+RenderWorld::RenderWorld(Runtime& runtime) : runtime_(runtime), lowDetail_(std::make_unique<LowDetailCache>()) {
   for (int k = 0; k < 4; ++k) {
     const char* shader = DefaultShader(static_cast<RendererKind>(k));
     defaults_[k] = std::make_shared<Material>(shader, std::string("Default-") + shader);
@@ -165,6 +165,7 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
   };
   std::vector<Nearly> nearly;
   std::vector<const Mesh*> drawnLow;
+  const auto frame = static_cast<uint64_t>(runtime_.time.frameCount);
   for (Renderer* r : renderers_) {
     int layer = r->gameObject()->layer;
     if (!camera.DrawsLayer(layer)) continue;
@@ -202,7 +203,7 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
           float perUnit = camera.orthographic ? pixelsPerUnit : pixelsPerUnit / std::max(item.depth, near);
           float across = 2.0f * glm::length(bounds.extents) * perUnit;
           if (across < lowDetailBelowPixels && perUnit < lowDetailBelowPixelsPerUnit) {
-            shared = &lowDetail_->For(mr->mesh);
+            shared = &lowDetail_->For(mr->mesh, frame);
             if (shared->get() != mr->mesh.get()) drawnLow.push_back(mr->mesh.get());
           } else if (across < lowDetailBelowPixels && perUnit < kNearlyFar * lowDetailBelowPixelsPerUnit) {
             nearly.push_back({mr, out.size()});
@@ -236,7 +237,7 @@ void RenderWorld::CollectDrawList(const Camera& camera, std::vector<DrawItem>& o
     std::sort(drawnLow.begin(), drawnLow.end());
     for (const Nearly& n : nearly) {
       if (!std::binary_search(drawnLow.begin(), drawnLow.end(), n.renderer->mesh.get())) continue;
-      const std::shared_ptr<Mesh>* low = &lowDetail_->For(n.renderer->mesh);
+      const std::shared_ptr<Mesh>* low = &lowDetail_->For(n.renderer->mesh, frame);
       for (size_t i = n.first; i < out.size() && out[i].renderer == n.renderer; ++i) {
         out[i].mesh = low->get();
         out[i].sharedMesh = low;

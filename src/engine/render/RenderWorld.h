@@ -123,6 +123,7 @@ class RenderWorld {
   std::vector<Light*> lights_;
   std::vector<BlobShadow*> shadows_;
   std::array<std::shared_ptr<Material>, 4> defaults_;
+  Runtime& runtime_;
   std::unique_ptr<LowDetailCache> lowDetail_;  // filled while collecting, so mutable in effect
   uint64_t nextCameraOrder_ = 0;
   uint64_t nextJoin_ = 0;
