@@ -319,7 +319,10 @@ void GlResources::SyncAtlas(UiAtlas& atlas) {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (atlasWork_.clear) ClearAtlasTexture(size);
+    if (atlasWork_.clear) {
+      ClearAtlasTexture(size);
+      counts_.atlasBytes += int64_t{size} * size * 4;
+    }
     size_t at = 0;
     for (const AtlasRect& r : atlasWork_.rects) {
       const size_t bytes = static_cast<size_t>(r.width) * r.height * 4;
