@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <set>
 #include <vector>
 
+#include "engine/AtlasPageModel.h"
 #include "engine/Runtime.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiAtlas.h"
 #include "engine/ui/Canvas.h"
@@ -99,33 +102,123 @@ TEST(UiAtlas, GrowsByPagesThenEmptiesTheLeastRecentlyUsedOne) {
 
 TEST(UiAtlas, StoresPicturesBottomRowFirstWithTheirEdgesRepeated) {
   UiAtlas atlas({.pageSize = 64, .maxPages = 1});
+  atlastest::PageModel page;
   // A 2 x 2 coverage glyph, top row first: 10 20 / 30 40.
   const uint8_t glyph[4] = {10, 20, 30, 40};
   const AtlasEntry* g = atlas.Add(1, 2, 2, glyph, true, true);
   ASSERT_NE(g, nullptr);
-  const AtlasPage& page = *atlas.pages()[0];
-  auto alpha = [&](int x, int y) { return page.rgba[(static_cast<size_t>(y) * page.size + x) * 4 + 3]; };
-  EXPECT_EQ(alpha(g->rect.x, g->rect.y), 30);  // bottom left
-  EXPECT_EQ(alpha(g->rect.x + 1, g->rect.y + 1), 20);
-  EXPECT_EQ(alpha(g->rect.x - 1, g->rect.y), 0);  // glyph padding stays clear
-  // A sprite's padding repeats its edge, so filtering at the border reads its own colour.
+  // A sprite: red, with a blue pixel at its bottom-left corner.
   auto tex = Texture::Solid("red", {1, 0, 0, 1}, 4);
+  tex->rgba[0] = 0, tex->rgba[2] = 255;
   const AtlasEntry* s = atlas.TextureEntry(tex);
   ASSERT_NE(s, nullptr);
-  const uint8_t* px = &page.rgba[(static_cast<size_t>(s->rect.y) * page.size + s->rect.x - 1) * 4];
-  EXPECT_EQ(px[0], 255);
-  EXPECT_EQ(px[3], 255);
-  // The same texture is packed once; a new version packs it again.
+  ASSERT_TRUE(page.Take(atlas, 0));
+  EXPECT_EQ(page.clears, 1);
+
+  struct Case {
+    const char* name;
+    const AtlasEntry* entry;
+    int dx, dy;  // from the entry's bottom-left pixel; -1 or its size is the padding
+    uint8_t rgba[4];
+  };
+  const Case cases[] = {
+      {"glyph bottom left", g, 0, 0, {255, 255, 255, 30}},
+      {"glyph top right", g, 1, 1, {255, 255, 255, 20}},
+      {"glyph padding left", g, -1, 0, {255, 255, 255, 0}},
+      {"glyph padding corner", g, 2, 2, {255, 255, 255, 0}},
+      {"glyph padding below", g, 1, -1, {255, 255, 255, 0}},
+      // A sprite's padding repeats its edge, so filtering at the border reads its own colour.
+      {"sprite inside", s, 1, 1, {255, 0, 0, 255}},
+      {"sprite bottom left", s, 0, 0, {0, 0, 255, 255}},
+      {"sprite padding corner", s, -1, -1, {0, 0, 255, 255}},
+      {"sprite padding left", s, -1, 1, {255, 0, 0, 255}},
+      {"sprite padding right", s, 4, 3, {255, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t* px = page.At(c.entry->rect.x + c.dx, c.entry->rect.y + c.dy);
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 4), std::vector<uint8_t>(c.rgba, c.rgba + 4));
+  }
+  // The white block under WhiteUv is opaque white; the rest of the page is clear.
+  Vector2 w = atlas.WhiteUv(0);
+  const uint8_t* white = page.At(static_cast<int>(w.x * 64), static_cast<int>(w.y * 64));
+  EXPECT_EQ(std::vector<uint8_t>(white, white + 4), (std::vector<uint8_t>{255, 255, 255, 255}));
+  EXPECT_EQ(page.At(0, 0)[3], 255);
+  EXPECT_EQ(page.At(63, 63)[3], 0);
+  EXPECT_EQ(page.At(63, 63)[0], 255);
+
+  // The same texture is packed once; a new version packs it again, and only it is sent.
   EXPECT_EQ(atlas.TextureEntry(tex), s);
+  EXPECT_EQ(atlas.pendingBytes(), 0u);
   int adds = atlas.stats().adds;
   ++tex->version;
   EXPECT_NE(atlas.TextureEntry(tex), nullptr);
   EXPECT_EQ(atlas.stats().adds, adds + 1);
+  EXPECT_EQ(atlas.pendingBytes(), 6u * 6 * 4);
   // Pictures the atlas does not take: made from files, drawn into, too large.
   auto file = std::make_shared<Texture>();
   file->contentKey = "ui/x.png";
   EXPECT_EQ(atlas.TextureEntry(file), nullptr);
   EXPECT_EQ(atlas.TextureEntry(Texture::Solid("big", Color::White(), 17)), nullptr);
+}
+
+// An emptied page is cleared for its texture, and what was pending on it is dropped with it, whether
+// or not the back end had taken it before.
+TEST(UiAtlas, EmptyingAPageClearsItAndDropsWhatWasPendingOnIt) {
+  for (bool takenBefore : {false, true}) {
+    SCOPED_TRACE(takenBefore ? "taken before" : "never taken");
+    UiAtlas atlas({.pageSize = 64, .maxPages = 1});
+    atlastest::PageModel page;
+    auto dark = Filled(30, 30, 200);
+    atlas.BeginFrame(1);
+    const AtlasRect first = atlas.Add(0, 30, 30, dark.data(), true, true)->rect;
+    const AtlasRect second = atlas.Add(1, 30, 30, dark.data(), true, true)->rect;
+    if (takenBefore) ASSERT_TRUE(page.Take(atlas, 0));
+    atlas.BeginFrame(2);
+    auto light = Filled(30, 30, 90);
+    const AtlasEntry* e = atlas.Add(2, 30, 30, light.data(), true, true);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(atlas.stats().evictions, 1);
+    EXPECT_EQ(e->rect, first);
+    // The clear, the white block and the new glyph: nothing of the two forgotten ones.
+    const AtlasPage& p = *atlas.pages()[0];
+    EXPECT_TRUE(p.pending.clear);
+    EXPECT_EQ(p.pending.rects.size(), 2u);
+    EXPECT_EQ(atlas.pendingBytes(), (4u * 4 + 32u * 32) * 4);
+    ASSERT_TRUE(page.Take(atlas, 0));
+    EXPECT_EQ(page.At(first.x, first.y)[3], 90);
+    EXPECT_EQ(page.At(second.x + 10, second.y + 10)[3], 0);
+    EXPECT_EQ(page.At(second.x + 10, second.y + 10)[0], 255);
+    EXPECT_EQ(page.At(0, 0)[3], 255);
+    EXPECT_FALSE(page.Take(atlas, 0));
+  }
+}
+
+// Churn over many frames: an atlas that keeps uploads no one takes never holds more than its pages'
+// pixels, one that keeps none holds nothing, and both pack, evict and refuse alike.
+TEST(UiAtlas, PendingPixelsStayBoundedWhenNoOneTakesThem) {
+  UiAtlas kept({.pageSize = 64, .maxPages = 2});
+  UiAtlas none({.pageSize = 64, .maxPages = 2, .keepUploads = false});
+  auto pixels = Filled(14, 14, 255);
+  size_t most = 0;
+  for (uint64_t frame = 1; frame <= 400; ++frame) {
+    kept.BeginFrame(frame);
+    none.BeginFrame(frame);
+    for (uint64_t k = 0; k < 5; ++k) {
+      const uint64_t key = frame * 5 + k;
+      const AtlasEntry* a = kept.Add(key, 14, 14, pixels.data(), true, true);
+      const AtlasEntry* b = none.Add(key, 14, 14, pixels.data(), true, true);
+      ASSERT_EQ(a == nullptr, b == nullptr);
+      if (a) EXPECT_TRUE(a->page == b->page && a->rect == b->rect);
+    }
+    most = std::max(most, kept.pendingBytes());
+    ASSERT_EQ(none.pendingBytes(), 0u);
+  }
+  EXPECT_GT(kept.stats().evictions, 10);
+  EXPECT_EQ(kept.stats().evictions, none.stats().evictions);
+  EXPECT_EQ(kept.stats().refused, none.stats().refused);
+  EXPECT_LE(most, 2u * 64 * 64 * 4);
+  EXPECT_GT(most, 0u);
 }
 
 TEST(GlyphCache, RasterisesAGlyphOnceAndAgainOnlyAfterItsPageWasEmptied) {
@@ -303,6 +396,32 @@ TEST(UiBatchingFullAtlas, SkipsWhatDoesNotFitThisFrameAndDrawsItNext) {
   EXPECT_EQ(batcher.counts().glyphs, 3);
   EXPECT_EQ(batcher.counts().skipped, 0);
   EXPECT_EQ(atlas.stats().evictions, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The headless back end batches the UI to count it, and keeps none of the atlas's pixels however
+// much text comes and goes.
+TEST(HeadlessUiCount, KeepsNoAtlasPixelsOverManyFrames) {
+  Runtime rt{1};
+  HeadlessBackend headless;
+  AttachBackend(rt, headless);
+  headless.CountUi(true);
+  ui::RectTransform* root = ui::CanvasRect(*ui::CreateCanvas(rt, "Canvas"));
+  ui::Text* text = ui::CreateText("t", *root, "", {.size = {1000, 400}}, 60);
+  int pagesSeen = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    // New glyph sizes every frame, so pages fill and are emptied.
+    text->fontSize = 20 + frame % 120;
+    text->SetText("Frame " + std::to_string(frame) + " ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    rt.Frame(1.0f / 60);
+    ASSERT_EQ(headless.uiStats().atlasPendingBytes, 0u);
+    pagesSeen = std::max(pagesSeen, headless.uiStats().atlasPages);
+  }
+  EXPECT_GT(headless.uiStats().glyphs, 0);
+  EXPECT_GT(pagesSeen, 1);
 }
 
 }  // namespace

@@ -299,8 +299,9 @@ TEST_F(SdlRender, OneMeshInMaterialsOfManyColoursIsOneDrawAndEachKeepsItsColour)
   for (int i = 0; i < 6; ++i) {
     Pixel px = Project(*camera, places[static_cast<size_t>(i)] + Vector3(0, 0.5f, 0), img);
     const Color& c = colours[i % 3];
-    EXPECT_TRUE(Near(At(img, px.x, px.y), {static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
-                                          static_cast<int>(c.b * 255)}, 3))
+    EXPECT_TRUE(Near(At(img, px.x, px.y),
+                     {static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255)},
+                     3))
         << i << ": " << At(img, px.x, px.y);
   }
 }
@@ -348,6 +349,61 @@ TEST_P(SdlRenderDialects, AScreenOfTextAndPanelsIsOneDrawFromTheAtlas) {
     texts[0]->SetText("Zwölf Äpfel");
     Draw();
     EXPECT_EQ(backend->stats().uploads.atlasUploads, 1);
+    // Only the new glyphs travel, not the page.
+    const int page = backend->renderer().atlas().pageSize();
+    EXPECT_GT(backend->stats().uploads.atlasBytes, 0);
+    EXPECT_LT(backend->stats().uploads.atlasBytes, int64_t{page} * page * 4 / 16);
+  }
+}
+
+// Text and a plain panel drawn again after every atlas page was emptied and refilled look exactly as
+// the first time: the emptied pages' textures were cleared, the white block set again, and the
+// glyphs sent back to their new places.
+TEST_P(SdlRenderDialects, TextDrawnAgainAfterThePagesWereEmptiedLooksTheSame) {
+  {
+    OPEN_WINDOW_OR_SKIP({.forceGles = GetParam()});
+    ui::RectTransform& root = *ui::CanvasRect(*ui::CreateCanvas(rt, "Canvas"));
+    ui::RectTransform* shown =
+        ui::CreateRect("Shown", root, {.size = {0, 0}, .anchorMin = {0, 0}, .anchorMax = {1, 1}});
+    ui::Image* panel =
+        ui::CreateImage("Panel", *shown, {.position = {0, 300}, .size = {800, 300}}, {0.2f, 0.5f, 0.3f, 1});
+    ui::Text* title = ui::CreateText("Title", *shown, "Vestido rosa, 120 gold",
+                                     {.position = {0, 300}, .size = {900, 100}}, 64);
+    ui::CreateText("Line", *shown, "Dòng 7: Zwölf Äpfel", {.position = {0, -200}, .size = {900, 100}}, 44);
+    RgbaImage before = Draw();
+    ASSERT_GT(CountBright(before, BoxOf(*title->rectTransform(), before)), 300);
+    const Box p = BoxOf(*panel->rectTransform(), before);
+    const Rgb plain = At(before, p.x0 + 10, p.y1 - 10);  // below the title, untextured
+    ASSERT_TRUE(std::abs(plain.r - 51) < 8 && std::abs(plain.g - 128) < 8 && std::abs(plain.b - 77) < 8)
+        << plain;
+
+    // Other text, in sizes none of it shares, until every page was emptied at least once.
+    shown->gameObject()->SetActive(false);
+    ui::Text* churn = ui::CreateText("Churn", root, "", {.size = {1000, 1800}}, 300);
+    const UiAtlas& atlas = backend->renderer().atlas();
+    const int need = atlas.maxPages() + 1;
+    for (int i = 0; i < 200 && atlas.stats().evictions < need; ++i) {
+      churn->fontSize = static_cast<float>(300 + 20 * i);
+      churn->SetText("QWERTYUIOP ASDFGHJKL ZXCVBNM");
+      Draw();
+    }
+    ASSERT_GE(atlas.stats().evictions, need);
+    churn->gameObject()->SetActive(false);
+    shown->gameObject()->SetActive(true);
+    RgbaImage after = Draw();
+    Draw();
+    after = Draw();  // anything skipped for room the first frame is drawn by now
+
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.height, after.height);
+    int differing = 0;
+    for (int y = 0; y < before.height; ++y)
+      for (int x = 0; x < before.width; ++x) {
+        Rgb a = At(before, x, y), b = At(after, x, y);
+        // Filtering may round a level differently at a new place; a stale or missing texel is far off.
+        differing += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+      }
+    EXPECT_EQ(differing, 0);
   }
 }
 INSTANTIATE_TEST_SUITE_P(GlAndGles, SdlRenderDialects, testing::Bool(),

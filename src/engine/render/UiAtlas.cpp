@@ -59,7 +59,8 @@ std::optional<AtlasRect> ShelfPacker::Insert(int w, int h) {
 
 UiAtlas::UiAtlas(UiAtlasDesc desc)
     : pageSize_(desc.pageSize > 0 ? std::max(desc.pageSize, 16) : 1024),
-      maxPages_(desc.maxPages > 0 ? desc.maxPages : 4) {}
+      maxPages_(desc.maxPages > 0 ? desc.maxPages : 4),
+      keepUploads_(desc.keepUploads) {}
 
 void UiAtlas::BeginFrame(uint64_t frame) {
   if (frame == frame_) return;
@@ -81,19 +82,33 @@ AtlasPage& UiAtlas::NewPage() {
   return *pages_.back();
 }
 
-// Clear pixels are white with no alpha, so filtering at a glyph's edge never darkens its colour.
 void UiAtlas::EmptyPage(int index) {
   AtlasPage& p = *pages_[static_cast<size_t>(index)];
-  p.rgba.assign(static_cast<size_t>(p.size) * p.size * 4, 255);
-  for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 0;
   p.packer.Reset(p.size, p.size);
-  auto white = p.packer.Insert(kWhite, kWhite);
-  for (int y = 0; y < kWhite; ++y)
-    for (int x = 0; x < kWhite; ++x) p.rgba[(static_cast<size_t>(y) * p.size + x) * 4 + 3] = 255;
-  (void)white;
+  const auto white = p.packer.Insert(kWhite, kWhite);
+  p.pending.Reset();
+  if (keepUploads_) {
+    // What was pending lay on the old contents: the clear covers it.
+    p.pending.clear = true;
+    p.pending.rects.push_back(*white);
+    p.pending.rgba.assign(static_cast<size_t>(kWhite) * kWhite * 4, 255);
+  }
   ++p.version;
   for (auto it = entries_.begin(); it != entries_.end();)
     it = it->second.page == index ? entries_.erase(it) : std::next(it);
+}
+
+bool UiAtlas::TakeUploads(int page, AtlasUploads& out) {
+  out.Reset();
+  if (page < 0 || static_cast<size_t>(page) >= pages_.size()) return false;
+  std::swap(out, pages_[static_cast<size_t>(page)]->pending);
+  return !out.empty();
+}
+
+size_t UiAtlas::pendingBytes() const {
+  size_t n = 0;
+  for (const auto& p : pages_) n += p->pending.rgba.size();
+  return n;
 }
 
 Vector2 UiAtlas::WhiteUv(int page) const {
@@ -151,21 +166,27 @@ const AtlasEntry* UiAtlas::Add(uint64_t key, int w, int h, const uint8_t* pixels
   auto [index, outer] = *placed;
   AtlasPage& page = *pages_[static_cast<size_t>(index)];
   AtlasRect inner{outer.x + kPad, outer.y + kPad, w, h};
-  // Sprites repeat their edge pixels into the padding; glyphs leave it clear.
-  const int pad = alphaOnly ? 0 : kPad;
-  for (int y = -pad; y < h + pad; ++y) {
-    int sy = std::clamp(y, 0, h - 1);
-    int row = topFirst ? h - 1 - sy : sy;
-    for (int x = -pad; x < w + pad; ++x) {
-      int sx = std::clamp(x, 0, w - 1);
-      uint8_t* out = &page.rgba[(static_cast<size_t>(inner.y + y) * page.size + (inner.x + x)) * 4];
-      if (!pixels) {
-        out[3] = 0;
-      } else if (alphaOnly) {
-        out[0] = out[1] = out[2] = 255;
-        out[3] = pixels[static_cast<size_t>(row) * w + sx];
-      } else {
-        std::memcpy(out, &pixels[(static_cast<size_t>(row) * w + sx) * 4], 4);
+  if (keepUploads_) {
+    // The whole padded rect: sprites repeat their edge pixels into the padding, glyphs leave it clear.
+    AtlasUploads& up = page.pending;
+    const size_t at = up.rgba.size();
+    up.rects.push_back(outer);
+    up.rgba.resize(at + static_cast<size_t>(outer.width) * outer.height * 4);
+    uint8_t* out = &up.rgba[at];
+    for (int y = -kPad; y < h + kPad; ++y) {
+      const bool padRow = y < 0 || y >= h;
+      const int sy = std::clamp(y, 0, h - 1);
+      const int row = topFirst ? h - 1 - sy : sy;
+      for (int x = -kPad; x < w + kPad; ++x, out += 4) {
+        const int sx = std::clamp(x, 0, w - 1);
+        if (!pixels || (alphaOnly && (padRow || x != sx))) {
+          std::memcpy(out, AtlasUploads::kClear, 4);
+        } else if (alphaOnly) {
+          out[0] = out[1] = out[2] = 255;
+          out[3] = pixels[static_cast<size_t>(row) * w + sx];
+        } else {
+          std::memcpy(out, &pixels[(static_cast<size_t>(row) * w + sx) * 4], 4);
+        }
       }
     }
   }

@@ -6,9 +6,16 @@
 //   const AtlasEntry* e = atlas.Find(key);            // marks its page used this frame
 //   if (!e) e = atlas.Add(key, w, h, pixels, ...);    // null: no room even after eviction
 //
-// Pages. RGBA8, rows from the bottom like every made-in-code texture; `version` moves whenever the
-// pixels change so the back end uploads the page again. Each page keeps a small white block at its
-// origin (WhiteUv) so untextured quads share the page's batch.
+// Pages. RGBA8, rows from the bottom like every made-in-code texture. The atlas keeps no page
+// pixels (the GPU texture is the only copy): each change is kept as upload work for the back end,
+// which takes it with TakeUploads and applies it in order. An emptied page is "cleared" (every
+// pixel white with no alpha, so filtering at a glyph's edge never darkens its colour) and drops
+// the rects still pending on it; an add is its padded rect with its pixels. `version` moves with
+// every change. Each page keeps a small white block at its origin (WhiteUv), sent as the first
+// rect after each clear, so untextured quads share the page's batch.
+// Pending work is bounded without anyone taking it: the rects since a page's last clear are
+// disjoint places of its packer, so they never hold more than one page of pixels. A back end that
+// never draws (headless) makes the atlas with keepUploads off and none are kept at all.
 // Packing. Shelves: a rect goes on the first shelf it fits (height within 1/4 of the shelf's, or the
 // last open shelf); otherwise a new shelf starts below the last. Entries are padded so filtering
 // never reads a neighbour: glyphs get a clear border, sprites their own edge pixels repeated.
@@ -19,7 +26,7 @@
 // emptying the least recently used page, so stale entries scattered over pages that each still hold
 // something visible never keep a new piece out for more than a frame (what was on that page is
 // packed again as it is drawn).
-// Main thread only; no graphics API here, the back ends upload `pages()`.
+// Main thread only; no graphics API here.
 #pragma once
 
 #include <cstdint>
@@ -59,12 +66,27 @@ class ShelfPacker {
   int64_t used_ = 0;
 };
 
+// What a page's texture needs to catch up with the atlas, in order: cleared first when `clear`,
+// then each rect set to its pixels.
+struct AtlasUploads {
+  static constexpr uint8_t kClear[4] = {255, 255, 255, 0};  // every pixel of a cleared page
+  bool clear = false;
+  std::vector<AtlasRect> rects;  // padded places, in page pixels
+  std::vector<uint8_t> rgba;     // each rect's width * height * 4 bytes in turn, rows from the bottom
+  bool empty() const { return !clear && rects.empty(); }
+  void Reset() {
+    clear = false;
+    rects.clear();
+    rgba.clear();
+  }
+};
+
 struct AtlasPage {
   int size = 0;
-  std::vector<uint8_t> rgba;  // size * size * 4, rows from the bottom
   uint64_t version = 1;
   uint64_t lastUsed = 0;
   ShelfPacker packer;
+  AtlasUploads pending;  // not yet taken by the back end
 };
 
 struct AtlasEntry {
@@ -76,8 +98,9 @@ struct AtlasEntry {
 };
 
 struct UiAtlasDesc {
-  int pageSize = 0;  // 0: 1024
-  int maxPages = 0;  // 0: 4
+  int pageSize = 0;         // 0: 1024
+  int maxPages = 0;         // 0: 4
+  bool keepUploads = true;  // false: nothing shows the pages, their pixels are never kept
 };
 
 struct UiAtlasStats {
@@ -110,6 +133,11 @@ class UiAtlas {
   // The centre of the page's white block.
   Vector2 WhiteUv(int page) const;
   const std::vector<std::unique_ptr<AtlasPage>>& pages() const { return pages_; }
+  // Moves what page `page` has pending into `out` (emptied first, its buffers reused); false when
+  // there was nothing.
+  bool TakeUploads(int page, AtlasUploads& out);
+  // Bytes of pixels pending on every page.
+  size_t pendingBytes() const;
   size_t entryCount() const { return entries_.size(); }
   const UiAtlasStats& stats() const { return stats_; }
 
@@ -126,6 +154,7 @@ class UiAtlas {
   std::optional<std::pair<int, AtlasRect>> Place(int w, int h);
 
   int pageSize_, maxPages_;
+  bool keepUploads_;
   uint64_t frame_ = 0;
   int refusedThisFrame_ = 0;
   std::vector<std::unique_ptr<AtlasPage>> pages_;

@@ -12,7 +12,7 @@
 namespace engine {
 
 struct HeadlessBackend::UiCounter {
-  UiAtlas atlas;
+  UiAtlas atlas{{.keepUploads = false}};  // nothing shows the pages
   GlyphCache glyphs{atlas, GlyphSource::Estimate()};
   ui::UiBatcher batcher{atlas, glyphs};
   uint64_t frame = 0;
@@ -50,6 +50,7 @@ void HeadlessBackend::Render(Runtime& runtime) {
   uiStats_.graphics = c.batcher.counts().graphics;
   uiStats_.glyphs = c.batcher.counts().glyphs;
   uiStats_.atlasPages = static_cast<int>(c.atlas.pages().size());
+  uiStats_.atlasPendingBytes = c.atlas.pendingBytes();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // quads, atlas pages. Off by default, so other runs pay nothing for it.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 
@@ -19,6 +20,7 @@ struct HeadlessUiStats {
   int graphics = 0;
   int glyphs = 0;
   int atlasPages = 0;
+  size_t atlasPendingBytes = 0;  // pixels the atlas keeps for an upload that never comes
 };
 
 class HeadlessBackend final : public Backend {

@@ -311,25 +311,67 @@ const GpuTarget* GlResources::Target(const std::shared_ptr<RenderTexture>& textu
 
 // ---- atlas ---------------------------------------------------------------------------------------
 
-uint32_t GlResources::AtlasPage(int index, const engine::AtlasPage& page) {
-  if (index < 0) return white_;
-  if (pages_.size() <= static_cast<size_t>(index)) pages_.resize(static_cast<size_t>(index) + 1);
-  PageEntry& e = pages_[static_cast<size_t>(index)];
-  if (page.rgba.size() != static_cast<size_t>(page.size) * page.size * 4) return white_;
-  if (e.id && e.version == page.version) return e.id;
-  ++counts_.atlasUploads;
-  if (!e.id || e.size != page.size) {
-    if (e.id) glDeleteTextures(1, &e.id);
-    e.id = NewTexture(page.size, page.size, page.rgba.data(), false);
-    e.size = page.size;
-  } else {
-    glBindTexture(GL_TEXTURE_2D, e.id);
+namespace {
+
+// Sets every pixel of the bound size x size texture to the atlas's clear colour, a band of rows at a
+// time so no page-sized buffer is made.
+void ClearAtlasTexture(int size) {
+  const int rows = std::min(size, 16);
+  std::vector<uint8_t> band(static_cast<size_t>(size) * rows * 4);
+  for (size_t i = 0; i < band.size(); i += 4) std::memcpy(&band[i], AtlasUploads::kClear, 4);
+  for (int y = 0; y < size; y += rows)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, size, std::min(rows, size - y), GL_RGBA, GL_UNSIGNED_BYTE,
+                    band.data());
+}
+
+}  // namespace
+
+void GlResources::SyncAtlas(UiAtlas& atlas) {
+  const auto& pages = atlas.pages();
+  for (size_t i = pages.size(); i < pages_.size(); ++i)
+    if (pages_[i].id) glDeleteTextures(1, &pages_[i].id);
+  pages_.resize(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    PageEntry& e = pages_[i];
+    const int size = pages[i]->size;
+    const bool work = atlas.TakeUploads(static_cast<int>(i), atlasWork_);
+    if (!work && e.id && e.size == size) continue;
+    ++counts_.atlasUploads;
+    if (!e.id || e.size != size) {
+      if (e.id) glDeleteTextures(1, &e.id);
+      e.id = NewTexture(size, size, nullptr, false);
+      e.size = size;
+      atlasWork_.clear = true;  // a new texture's pixels are undefined
+    } else {
+      glBindTexture(GL_TEXTURE_2D, e.id);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, page.size, page.size, GL_RGBA, GL_UNSIGNED_BYTE,
-                    page.rgba.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (atlasWork_.clear) {
+      ClearAtlasTexture(size);
+      counts_.atlasBytes += int64_t{size} * size * 4;
+    }
+    size_t at = 0;
+    for (const AtlasRect& r : atlasWork_.rects) {
+      const size_t bytes = static_cast<size_t>(r.width) * r.height * 4;
+      if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > size ||
+          r.y + r.height > size || at + bytes > atlasWork_.rgba.size())
+        break;
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      atlasWork_.rgba.data() + at);
+      at += bytes;
+    }
+    counts_.atlasBytes += static_cast<int64_t>(at);
+    e.version = pages[i]->version;
   }
-  e.version = page.version;
-  return e.id;
+  // A burst of new text (the first screen) is not kept around once it is on the GPU.
+  if (atlasWork_.rgba.capacity() > (64u << 10)) atlasWork_ = {};
+}
+
+uint32_t GlResources::AtlasPage(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= pages_.size() || !pages_[static_cast<size_t>(index)].id)
+    return white_;
+  return pages_[static_cast<size_t>(index)].id;
 }
 
 // ---- text ------------------------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 //   targets   a framebuffer per RenderTexture, whose colour texture is what the texture look-up
 //             returns for it, so a UI image or a material can show what its camera drew
 //   text      a texture per bitmap of the text rasteriser (SdlText), by the bitmap's id (world text)
-//   atlas     a texture per page of the UI atlas, uploaded again when the page's version moves
+//   atlas     a texture per page of the UI atlas, the only copy of its pixels: what the atlas adds or
+//             empties reaches it as sub-rect uploads
 // Entries are keyed by address and hold a weak reference to their source, so an asset freed and
 // another made at the same address is never mistaken for the old one. Sweep() frees what was
 // released or has not been drawn for a while. Needs the GL context current.
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/SdlText.h"
+#include "engine/render/UiAtlas.h"
 
 namespace engine {
 
@@ -57,10 +59,9 @@ struct ResourceCounts {
   int meshUploads = 0;
   int textureUploads = 0;
   int textUploads = 0;
-  int atlasUploads = 0;
+  int atlasUploads = 0;    // atlas pages brought up to date
+  int64_t atlasBytes = 0;  // pixel bytes sent to them
 };
-
-struct AtlasPage;
 
 class GlResources {
  public:
@@ -81,8 +82,11 @@ class GlResources {
   uint32_t White() const { return white_; }
   // The framebuffer of a render texture, (re)made at its present size.
   const GpuTarget* Target(const std::shared_ptr<RenderTexture>& texture);
-  // The texture of page `index` of the UI atlas, brought up to date with its pixels.
-  uint32_t AtlasPage(int index, const engine::AtlasPage& page);
+  // Applies what the UI atlas's pages have pending to their textures (made on a page's first
+  // sight; those of pages it no longer has are freed).
+  void SyncAtlas(UiAtlas& atlas);
+  // The texture of page `index` as of the last SyncAtlas; white for a page it has not seen.
+  uint32_t AtlasPage(int index) const;
   // Null when there is no rasteriser or nothing to draw.
   const GpuText* Text(std::string_view text, int pixelSize, bool bold, bool italic = false);
 
@@ -140,6 +144,7 @@ class GlResources {
     int size = 0;
   };
   std::vector<PageEntry> pages_;
+  AtlasUploads atlasWork_;  // reused while small
   std::unordered_set<std::string> warned_;
   TextRasterFn raster_;
   std::string contentFolder_;

@@ -71,6 +71,8 @@ void GlRenderer::Impl::AddCanvases(const std::vector<ui::UiDrawItem>& ui, const 
   batcher.Begin({viewportX, viewportY, viewportW, viewportH});
   for (const ui::UiDrawItem& item : ui)
     if (item.graphic && item.canvas && take(item, camera)) batcher.Add(item, viewProj);
+  // Pages are brought up to date after the whole pass is batched, so glyphs added late still show.
+  resources.SyncAtlas(atlas);
   if (batcher.runs().empty()) return;
   int vp = AddViewProj(viewProj);
   auto base = static_cast<uint32_t>(vertices.size());
@@ -79,13 +81,10 @@ void GlRenderer::Impl::AddCanvases(const std::vector<ui::UiDrawItem>& ui, const 
                         {v.uv[0], v.uv[1]},
                         {v.color[0], v.color[1], v.color[2], v.color[3]}});
   const std::vector<uint32_t>& from = batcher.indices();
-  // Pages are brought up to date after the whole pass is batched, so glyphs added late still show.
   for (const ui::UiBatchRun& run : batcher.runs()) {
     if (run.indexCount == 0) continue;
     uint32_t texture =
-        run.atlasPage >= 0
-            ? resources.AtlasPage(run.atlasPage, *atlas.pages()[static_cast<size_t>(run.atlasPage)])
-            : resources.Texture(run.texture);
+        run.atlasPage >= 0 ? resources.AtlasPage(run.atlasPage) : resources.Texture(run.texture);
     Scissor scissor{run.clip.x, run.clip.y, run.clip.width, run.clip.height, run.clip.on};
     Batch& b = StreamBatch(texture, scissor, vp, depthTest);
     for (uint32_t i = 0; i < run.indexCount; ++i) indices.push_back(base + from[run.firstIndex + i]);
