@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWindow.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -23,15 +24,8 @@ using namespace engine;
 
 void BM_UiNewGlyphsWindow(benchmark::State& state) {
   Runtime rt(1);
-  std::unique_ptr<SdlBackend> window;
-  {
-    TestLogSink quiet;
-    window = SdlBackend::Create(rt, {.vsync = false, .hidden = true, .forceGles = state.range(0) != 0});
-  }
-  if (!window) {
-    state.SkipWithError("no window can be opened (run under xvfb-run)");
-    return;
-  }
+  std::unique_ptr<SdlBackend> window = bench::OpenHiddenWindow(rt, state);
+  if (!window) return;
   ui::RectTransform& root = *ui::CanvasRect(*ui::CreateCanvas(rt, "Canvas"));
   for (int i = 0; i < 12; ++i)
     ui::CreateText("Line", root, "Vestido rosa " + std::to_string(i) + ": 120 gold",

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchWindow.h"
 #include "engine/Content.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
@@ -71,15 +72,8 @@ BENCHMARK(BM_SettingsScreenBatching)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsScreenWindow(benchmark::State& state) {
   Runtime rt(1);
-  std::unique_ptr<SdlBackend> window;
-  {
-    TestLogSink quiet;
-    window = SdlBackend::Create(rt, {.vsync = false, .hidden = true, .forceGles = state.range(0) != 0});
-  }
-  if (!window) {
-    state.SkipWithError("no window can be opened (run under xvfb-run)");
-    return;
-  }
+  std::unique_ptr<SdlBackend> window = bench::OpenHiddenWindow(rt, state);
+  if (!window) return;
   BuildSettings(rt);
   rt.Frame(kFrame);
   for (int i = 0; i < 3; ++i) window->Render(rt);
