@@ -153,6 +153,16 @@ void BuildStore(Runtime& rt) {
   CreateJoystick("Joystick", root, {.position = {-300, 400}, .size = {400, 400}}, {300, 300});
 }
 
+// What the last frame drew, as both render benchmarks report it.
+void ReportFrameCounts(benchmark::State& state, const RenderStats& s) {
+  state.counters["triangles"] = static_cast<double>(s.triangles);
+  state.counters["drawn_items"] = s.drawItems;
+  state.counters["instances"] = s.instances;
+  state.counters["ui_graphics"] = s.uiGraphics;
+  state.counters["outline_passes"] = s.outlinePasses;
+  state.counters["shadows"] = s.shadows;
+}
+
 void BM_RenderShelvesAndFigures(benchmark::State& state) {
   Runtime rt(1);
   std::unique_ptr<SdlBackend> window;
@@ -181,12 +191,7 @@ void BM_RenderShelvesAndFigures(benchmark::State& state) {
   }
   const RenderStats& s = window->stats();
   state.counters["draw_calls"] = s.drawCalls;
-  state.counters["triangles"] = static_cast<double>(s.triangles);
-  state.counters["drawn_items"] = s.drawItems;
-  state.counters["instances"] = s.instances;
-  state.counters["ui_graphics"] = s.uiGraphics;
-  state.counters["outline_passes"] = s.outlinePasses;
-  state.counters["shadows"] = s.shadows;
+  ReportFrameCounts(state, s);
   auto n = static_cast<double>(state.iterations());
   // Of the timed drawing, the GL calls' share: with a software GL they do the vertex work too.
   state.counters["gl_calls_ms"] = glMs / n;
@@ -250,12 +255,7 @@ void BM_RenderStore(benchmark::State& state) {
   }
   const RenderStats& s = window.stats();
   state.counters["draw_calls_max"] = drawCalls;
-  state.counters["triangles"] = static_cast<double>(s.triangles);
-  state.counters["drawn_items"] = s.drawItems;
-  state.counters["instances"] = s.instances;
-  state.counters["ui_graphics"] = s.uiGraphics;
-  state.counters["outline_passes"] = s.outlinePasses;
-  state.counters["shadows"] = s.shadows;
+  ReportFrameCounts(state, s);
   state.counters["own_cpu_ms_median"] = bench::Percentile(own, 0.5);
   state.counters["own_cpu_ms_p99"] = bench::Percentile(own, 0.99);
   state.counters["gl_calls_ms_median"] = bench::Percentile(gl, 0.5);

@@ -263,19 +263,8 @@ bool WriteItemSheets(const Settings& s, const std::vector<ItemType>& categories,
   Vemko::Utilities::ServiceRuntime::Scope scope{rt};
   rt.content().SetWaitForWorkers(true);
   const int ss = std::max(1, s.supersample);
-  std::string why;
-  auto window = engine::SdlBackend::Create(rt,
-                                           {.width = 3 * s.cellWidth * ss,
-                                            .height = s.cellHeight * ss,
-                                            .title = "runway-lookbook",
-                                            .vsync = false,
-                                            .hidden = true,
-                                            .forceGles = s.gles},
-                                           &why);
-  if (!window) {
-    std::fprintf(stderr, "runway-lookbook: no window: %s\n", why.c_str());
-    return false;
-  }
+  auto window = OpenWindow(rt, s, 3 * s.cellWidth * ss, s.cellHeight * ss);
+  if (!window) return false;
 
   auto* data = rt.CreateObject("ScriptableData")->AddComponent<ScriptableData>();
   data->StartLoading();

@@ -1,6 +1,7 @@
 // runway-lookbook's two kinds of pages: the items of a category, and the stage maps.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "core/Enums.h"
 
 namespace engine {
+class Runtime;
+class SdlBackend;
 class SdlText;
-}
+}  // namespace engine
 
 namespace lookbook {
 
@@ -24,6 +27,10 @@ struct Settings {
   std::vector<std::pair<ItemType, std::string>> picks;
   std::string pickName = "picked", pickTitle = "Picked items";
 };
+
+// The hidden width x height window the pages are drawn in (GL ES 3 with settings.gles); null, with the
+// reason on standard error, when none can be opened.
+std::unique_ptr<engine::SdlBackend> OpenWindow(engine::Runtime& rt, const Settings& settings, int width, int height);
 
 // Writes <folder>.png (or <folder>-1.png, -2.png, ... when the category fills more than one page) for
 // each category; false when a window cannot be opened or a page cannot be written. `pages` gets the

@@ -4,14 +4,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/backend/sdl/SdlBackend.h"
 #include "engine/backend/sdl/SdlText.h"
+#include "lookbook/Lookbook.h"
 
 namespace lookbook {
+
+std::unique_ptr<engine::SdlBackend> OpenWindow(engine::Runtime& rt, const Settings& settings, int width, int height) {
+  std::string why;
+  auto window = engine::SdlBackend::Create(rt,
+                                           {.width = width,
+                                            .height = height,
+                                            .title = "runway-lookbook",
+                                            .vsync = false,
+                                            .hidden = true,
+                                            .forceGles = settings.gles},
+                                           &why);
+  if (!window) std::fprintf(stderr, "runway-lookbook: no window: %s\n", why.c_str());
+  return window;
+}
 
 Sheet::Sheet(int width, int height, Rgb8 background) {
   image_.width = width;

@@ -78,19 +78,8 @@ bool WriteStageSheet(const Settings& s, engine::SdlText& text, std::vector<std::
     rt.application.persistentDataPath = data.string();
     Vemko::Utilities::ServiceRuntime::Scope scope{rt};
     rt.content().SetWaitForWorkers(true);
-    std::string why;
-    auto window = engine::SdlBackend::Create(rt,
-                                             {.width = kWindowW,
-                                              .height = kWindowH,
-                                              .title = "runway-lookbook",
-                                              .vsync = false,
-                                              .hidden = true,
-                                              .forceGles = s.gles},
-                                             &why);
-    if (!window) {
-      std::fprintf(stderr, "runway-lookbook: no window: %s\n", why.c_str());
-      return false;
-    }
+    auto window = OpenWindow(rt, s, kWindowW, kWindowH);
+    if (!window) return false;
     game::RegisterScenes(rt);
     rt.LoadScene(game::kFirstLoadingScene);
     auto startedGame = [] { return GameManager::ins() && GameManager::ins()->started(); };

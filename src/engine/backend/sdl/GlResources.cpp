@@ -177,17 +177,24 @@ void GlResources::Upload(MeshEntry& e, const engine::Mesh& mesh) {
                              i < uv.size() ? uv[i] : Vector2(0, 0), i < col.size() ? col[i] : Color::White());
   // Most meshes have fewer than 65,536 vertices: their indices take half the room.
   const bool shortIndices = pos.size() <= 0xFFFF;
-  std::vector<uint32_t> indices;
-  e.gpu.subMeshes.clear();
-  for (int s = 0; s < mesh.subMeshCount(); ++s) {
-    const auto& tri = mesh.GetTriangles(s);
-    e.gpu.subMeshes.push_back({static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(tri.size())});
-    indices.insert(indices.end(), tri.begin(), tri.end());
-  }
-  std::vector<uint16_t> shorts;
-  if (shortIndices) shorts.assign(indices.begin(), indices.end());
   e.gpu.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   e.gpu.indexSize = shortIndices ? 2 : 4;
+  std::vector<uint8_t> indices(static_cast<size_t>(mesh.triangleCount()) * 3 * e.gpu.indexSize);
+  e.gpu.subMeshes.clear();
+  uint32_t at = 0;
+  for (int s = 0; s < mesh.subMeshCount(); ++s) {
+    const auto& tri = mesh.GetTriangles(s);
+    e.gpu.subMeshes.push_back({at, static_cast<uint32_t>(tri.size())});
+    for (uint32_t index : tri) {
+      if (shortIndices) {
+        const auto narrow = static_cast<uint16_t>(index);
+        std::memcpy(&indices[size_t{at} * 2], &narrow, 2);
+      } else {
+        std::memcpy(&indices[size_t{at} * 4], &index, 4);
+      }
+      ++at;
+    }
+  }
   if (!e.gpu.vao) {
     glGenVertexArrays(1, &e.gpu.vao);
     glGenBuffers(1, &e.gpu.vbo);
@@ -203,12 +210,7 @@ void GlResources::Upload(MeshEntry& e, const engine::Mesh& mesh) {
   }
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                GL_STATIC_DRAW);
-  if (shortIndices)
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)), shorts.data(),
-                 GL_STATIC_DRAW);
-  else
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
 }
 
